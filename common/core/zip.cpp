@@ -136,14 +136,14 @@ Error readDirectoryInfo(Source& source, DirectoryInfo& info) {
 class DirectoryCursor {
 public:
     DirectoryCursor(Source& source, uint64_t begin, uint64_t end)
-        : source_(source), position_(begin), end_(end), block_(kBlockSize) {}
+        : source_(source), position_(begin), end_(end), block_(std::min<uint64_t>(kBlockSize, end - begin)) {}
 
     // Points `data` at the next `length` (<= one block) bytes and moves past them.
     Error take(size_t length, const uint8_t*& data) {
         if (length > end_ - position_) return notValid();
         if (position_ < blockStart_ || position_ + length > blockStart_ + blockLength_) {
             blockStart_ = position_;
-            blockLength_ = static_cast<size_t>(std::min<uint64_t>(kBlockSize, end_ - position_));
+            blockLength_ = static_cast<size_t>(std::min<uint64_t>(block_.size(), end_ - position_));
             if (Error err = readFully(source_, blockStart_, block_.data(), blockLength_)) {
                 blockLength_ = 0;
                 return err;
@@ -285,7 +285,8 @@ public:
 
     Error start() {
         if (method_ != kMethodDeflated) return {};
-        input_.reset(new uint8_t[kBlockSize]);
+        inputSize_ = static_cast<size_t>(std::min<uint64_t>(kBlockSize, end_ - position_));
+        input_.reset(new uint8_t[std::max<size_t>(inputSize_, 1)]);
         std::memset(&stream_, 0, sizeof stream_);
         if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return entryError("cannot start decompression", name_);
         inflating_ = true;
@@ -322,7 +323,7 @@ private:
     }
 
     Error refill() {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kBlockSize, end_ - position_));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(inputSize_, end_ - position_));
         size_t got = 0;
         if (Error err = source_.readAt(position_, input_.get(), want, got)) return err;
         if (got == 0 || got > want) return entryError("unexpected end of data", name_);
@@ -385,6 +386,7 @@ private:
     uint64_t position_;
     uint64_t end_;
     std::unique_ptr<uint8_t[]> input_;
+    size_t inputSize_ = 0;
     z_stream stream_{};
     bool inflating_ = false;
     bool atEnd_ = false;
