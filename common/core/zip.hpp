@@ -1,16 +1,19 @@
 #pragma once
 // A small zip archive reader over zlib. It reads the central directory
 // (ZIP64 included), and streams stored and deflated entries while checking
-// each entry's size and CRC-32. Nothing is held in memory whole: memory per
-// open entry is a fixed few dozen KiB whatever the archive claims, and the
-// directory costs memory only for the entries actually present in the file.
+// each entry's size and CRC-32. Nothing is held in memory whole: an open
+// entry costs about 100 KiB at most (a 64 KiB input block and zlib's state)
+// whatever the archive claims, and the directory costs memory only for the
+// entries actually present in the file. Entries that overlap each other or
+// the directory are refused, which stops archives that unpack to far more
+// than their size by reusing one stretch of data.
 //
-// Names are returned as UTF-8. A name is taken as UTF-8 when the entry says
-// so (flag bit 11) or when its bytes are valid UTF-8 anyway (Info-ZIP on
-// Unix writes UTF-8 names without the flag); an Info-ZIP Unicode Path extra
-// field (0x7075) whose checksum matches the stored name wins over the stored
-// name; any other name is decoded from code page 437, the code page the zip
-// format names for unflagged names.
+// Names are returned as UTF-8: an Info-ZIP Unicode Path extra field (0x7075)
+// whose checksum matches the stored name wins; otherwise the stored bytes are
+// taken as they are when they are valid UTF-8 (flagged with bit 11, plain
+// ASCII, or UTF-8 written without the flag as Info-ZIP does on Unix); any
+// other name, even one wrongly flagged, is decoded from code page 437, the
+// code page the zip format names for unflagged names.
 //
 // Errors are values (empty on success); nothing here throws.
 #include <cstddef>

@@ -11,6 +11,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "core/package.hpp"
 #include "core/text.hpp"
