@@ -298,6 +298,21 @@ function Hide-HScroll {
     try { $script:form.HorizontalScroll.Visible = $false } catch { }
 }
 
+# What every screen does first: set the step labels (step 2's text only when
+# given), then empty the content stack and the buttons, leave the busy state
+# and hide the horizontal scroll bars.
+function Enter-Screen {
+    param([string]$Step1Text, $Step1Color, $Step2Color, [string]$Step2Text = '')
+    $script:lblStep1.Text = $Step1Text
+    $script:lblStep1.ForeColor = $Step1Color
+    if (-not [string]::IsNullOrEmpty($Step2Text)) { $script:lblStep2.Text = $Step2Text }
+    $script:lblStep2.ForeColor = $Step2Color
+    Clear-Body
+    Reset-Buttons
+    Set-Busy $false
+    Hide-HScroll
+}
+
 function Set-Status {
     param([string]$Text)
     $script:lblStatus.Text = $Text
@@ -703,13 +718,7 @@ function Open-NodeDownloadPage {
 }
 
 function Show-Step1 {
-    $script:lblStep1.Text = '①  بررسی پیشنیازها'
-    $script:lblStep1.ForeColor = $script:clBrand
-    $script:lblStep2.ForeColor = $script:clMuted
-    Clear-Body
-    Reset-Buttons
-    Set-Busy $false
-    Hide-HScroll
+    Enter-Screen '①  بررسی پیشنیازها' $script:clBrand $script:clMuted
 
     [void](Add-Text 'بررسی پیشنیازها' $script:fHead)
     [void](Add-Text 'ابتدا پیشنیاز اجرا بررسی میشود.' $script:fSmall $script:clMuted 20)
@@ -844,13 +853,7 @@ function Install-Node {
 
 # Placeholder of the install-location screen: its frame only.
 function Show-Step2 {
-    $script:lblStep1.Text = '✓  بررسی پیشنیازها'
-    $script:lblStep1.ForeColor = $script:clOk
-    $script:lblStep2.ForeColor = $script:clBrand
-    Clear-Body
-    Reset-Buttons
-    Set-Busy $false
-    Hide-HScroll
+    Enter-Screen '✓  بررسی پیشنیازها' $script:clOk $script:clBrand
     [void](Add-Text 'محل نصب' $script:fHead)
     $script:btnAlt.Text = 'مرحله قبل'
     $script:btnAlt.Visible = $true

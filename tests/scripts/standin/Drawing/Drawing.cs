@@ -200,7 +200,7 @@ namespace System.Drawing
             originalName = familyName;
             var found = Nivra.Bench.Fonts.FindInstalled(familyName);
             // GDI+ substitutes the generic sans-serif family for an unknown name.
-            family = new FontFamily(found ?? "Microsoft Sans Serif");
+            family = found != null ? new FontFamily(found) : new FontFamily("Microsoft Sans Serif", null, null);
             size = emSize; this.style = style; this.unit = unit;
         }
         public Font(string familyName, float emSize, FontStyle style) : this(familyName, emSize, style, GraphicsUnit.Point) { }

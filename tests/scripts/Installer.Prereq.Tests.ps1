@@ -1,0 +1,383 @@
+# The prerequisite step: finding the runtime and its installer, the screen in
+# each of its states, and the runtime installation.
+
+BeforeAll {
+    . (Join-Path $PSScriptRoot 'Bench.ps1')
+    $Root = New-BenchRoot
+    $brand = ConvertTo-Argb 15 118 110
+    $muted = ConvertTo-Argb 100 116 139
+
+    # A fresh machine with the application folder App inside Base and the
+    # pack folder Pack; the window built, its first screen not yet shown.
+    function New-Machine {
+        $m = Reset-BenchMachine $Root
+        $script:Base = New-BenchDir (Join-Path $m 'Users')
+        $script:App = New-BenchDir (Join-Path $Base "Nivra ['app']")
+        $script:Pack = New-BenchDir (Join-Path $Base 'Pack 100%')
+    }
+    function Open-Window {
+        . $InstallerScript -AppDir $App -PackDir $Pack
+        Initialize-NivraUi
+    }
+    function Get-Texts { @(Get-StackItems $stack | ForEach-Object { $_.Kind + ':' + $_.Text }) }
+    function Set-NodeOnPath { param([string]$Version) $env:NIVRA_BENCH_OUT_NODE = $Version }
+    function New-NodeAt { param([string]$Dir, [string]$Version) New-StandinProgram (Join-Path $Dir 'nodejs/node.exe') $Version }
+    function Set-Signature { param([string]$Status) $script:SigStatus = $Status }
+}
+
+AfterAll { Remove-BenchRoot $Root }
+
+Describe 'Find-Node' {
+    BeforeEach {
+        New-Machine
+        . $InstallerScript -AppDir $App -PackDir $Pack
+        Mock Get-NivraStoredPath { 'C:\Machine;C:\User' }
+    }
+
+    It 'refreshes the process Path from the stored machine and user Path' {
+        Find-Node | Out-Null
+        $env:Path | Should -BeExactly 'C:\Machine;C:\User'
+    }
+
+    It 'takes the first candidate that answers, even when a later one is newer' {
+        Set-NodeOnPath 'v16.20.2'
+        New-NodeAt $env:ProgramFiles 'v20.11.1' | Out-Null
+        $n = Find-Node
+        $n.Version | Should -BeExactly 'v16.20.2'
+        $n.Major | Should -Be 16
+        $n.Path | Should -BeExactly (Join-Path $BenchBin 'node')
+        $call = @(Get-BenchCalls 'node')[0]
+        $call.Args | Should -Be @('-v')
+    }
+
+    It 'passes over a candidate that answers nothing that matches, then finds <Where>' -ForEach @(
+        @{ Where = 'ProgramFiles'; Var = 'ProgramFiles'; Sub = '' }
+        @{ Where = 'ProgramFiles(x86)'; Var = 'ProgramFiles(x86)'; Sub = '' }
+        @{ Where = 'LOCALAPPDATA\Programs'; Var = 'LOCALAPPDATA'; Sub = 'Programs' }
+    ) {
+        Set-NodeOnPath 'hello'
+        $dir = [Environment]::GetEnvironmentVariable($Var)
+        if (-not $dir) { $dir = New-BenchDir (Join-Path $Base 'x86'); [Environment]::SetEnvironmentVariable($Var, $dir) }
+        if ($Sub) { $dir = Join-Path $dir $Sub }
+        $exe = New-NodeAt $dir "  V18.0.0`n"
+        $n = Find-Node
+        $n.Path | Should -BeExactly $exe
+        $n.Version | Should -BeExactly 'V18.0.0'
+        $n.Major | Should -Be 18
+    }
+
+    It 'gives nothing when no candidate answers' {
+        New-NodeAt $env:ProgramFiles 'node' | Out-Null
+        Find-Node | Should -BeNullOrEmpty
+    }
+}
+
+Describe 'Find-Installer and the folders it searches' {
+    BeforeEach { New-Machine; . $InstallerScript -AppDir $App -PackDir $Pack }
+
+    It 'searches PackDir, AppDir, its parent, then their Prerequisites folders, without repeats' {
+        Get-SearchRoots | Should -Be @($Pack, $App, $Base, (Join-Path $Pack 'Prerequisites'), (Join-Path $App 'Prerequisites'), (Join-Path $Base 'Prerequisites'))
+        . $InstallerScript -AppDir $App -PackDir $App
+        Get-SearchRoots | Should -Be @($App, $Base, (Join-Path $App 'Prerequisites'), (Join-Path $Base 'Prerequisites'))
+    }
+
+    It 'takes the last by name among plain files named node*.msi or node*.exe, in any letter case' {
+        New-BenchDir (Join-Path $Pack 'node-setup.exe') | Out-Null
+        foreach ($n in @('node-v18.msi', 'Node-Setup.EXE', 'node-v20.msi', 'nodejs.zip', 'npm-v99.msi', 'node-v99.msi.txt')) { Write-BenchText (Join-Path $Pack $n) 'x' }
+        Find-Installer | Should -BeExactly (Join-Path $Pack 'node-v20.msi')
+    }
+
+    It 'does not take a folder named like an installer' {
+        New-BenchDir (Join-Path $Pack 'node-setup.exe') | Out-Null
+        Write-BenchText (Join-Path $Base 'Node-Setup.EXE') 'x'
+        Find-Installer | Should -BeExactly (Join-Path $Base 'Node-Setup.EXE')
+    }
+
+    It 'prefers a file in the pack folder over one in a Prerequisites folder' {
+        Write-BenchText (Join-Path $Pack 'Prerequisites/node-v22.msi') 'x'
+        Write-BenchText (Join-Path $Pack 'node-v18.msi') 'x'
+        Find-Installer | Should -BeExactly (Join-Path $Pack 'node-v18.msi')
+        Remove-Item -LiteralPath (Join-Path $Pack 'node-v18.msi')
+        Find-Installer | Should -BeExactly (Join-Path $Pack 'Prerequisites/node-v22.msi')
+    }
+
+    It 'gives nothing when no root has one' { Find-Installer | Should -BeNullOrEmpty }
+
+    It 'asks for the installer in PackDir, else AppDir/Prerequisites, else AppDir' {
+        Get-PrereqFolder | Should -BeExactly $Pack
+        $PackDir = ''
+        Get-PrereqFolder | Should -BeExactly $App
+        New-BenchDir (Join-Path $App 'Prerequisites') | Out-Null
+        Get-PrereqFolder | Should -BeExactly (Join-Path $App 'Prerequisites')
+    }
+}
+
+Describe 'the prerequisite screen' {
+    BeforeEach {
+        New-Machine
+        . Open-Window
+        Mock Get-NivraStoredPath { '' }
+        Mock Install-Node { }
+        Mock Show-Step2 { }
+    }
+
+    It 'ready: a runtime of major version 18 leads to step 2' {
+        Set-NodeOnPath 'v18.0.0'
+        $form.Show()
+        Get-Texts | Should -Be @(
+            'Label:بررسی پیشنیازها', 'Label:ابتدا پیشنیاز اجرا بررسی میشود.', 'Gap:',
+            'Box:✓    پیشنیاز اجرا نصب است        —        v18.0.0', 'Gap:',
+            'Label:همهچیز آماده است. برای ادامه دکمهی «مرحله بعد» را بزنید.')
+        $items = Get-StackItems $stack
+        $items[1].Font | Should -Be $fSmall
+        $items[1].Color | Should -Be $muted
+        $items[1].Height | Should -Be 20
+        $items[0].Font | Should -Be $fHead
+        $items[2].Height | Should -Be 14
+        $items[3].Height | Should -Be 56
+        $items[3].Bar | Should -Be (ConvertTo-Argb 22 163 74)
+        $items[4].Height | Should -Be 16
+        $lblStep1.Text | Should -BeExactly '①  بررسی پیشنیازها'
+        $lblStep1.ForeColor.ToArgb() | Should -Be $brand
+        $lblStep2.ForeColor.ToArgb() | Should -Be $muted
+        $lblStatus.Text | Should -BeExactly 'پیشنیازها کامل است'
+        $btnMain.Text | Should -BeExactly 'مرحله بعد  ◄'
+        $btnAlt.Visible | Should -BeFalse
+        [Nivra.Bench.Ui]::Click($btnMain)
+        Should -Invoke Show-Step2 -Times 1 -Exactly
+        Should -Invoke Install-Node -Times 0 -Exactly
+    }
+
+    It 'too old without an installer file: the warning box, the folder, the link and the folder button' {
+        Set-NodeOnPath 'v17.9.1'
+        $form.Show()
+        Get-Texts | Should -Be @(
+            'Label:بررسی پیشنیازها', 'Label:ابتدا پیشنیاز اجرا بررسی میشود.', 'Gap:',
+            'Box:!    پیشنیاز اجرا قدیمی است  —  v17.9.1  (نسخه ۱۸ یا بالاتر لازم است)', 'Gap:',
+            'Label:فایل نصب پیشنیاز در این پوشه پیدا نشد:', ('TextBox:' + $Pack), 'Gap:',
+            'Label:فایل نصبی را در پوشهی بالا بگذارید و «بررسی دوباره» را بزنید.', 'Gap:',
+            'LinkLabel:دریافت پیشنیاز از سایت رسمی')
+        $items = Get-StackItems $stack
+        $items[3].Bar | Should -Be (ConvertTo-Argb 217 119 6)
+        $items[9].Height | Should -Be 6
+        $link = $items[10].Control
+        $link.Width | Should -Be 500
+        $link.Height | Should -Be 22
+        $link.TextAlign | Should -Be 'MiddleRight'
+        $link.RightToLeft | Should -Be 'Yes'
+        $link.LinkColor.ToArgb() | Should -Be $brand
+        $lblStatus.Text | Should -BeExactly 'فایل نصبی یافت نشد'
+        $btnMain.Text | Should -BeExactly 'بررسی دوباره'
+        $btnAlt.Text | Should -BeExactly 'باز کردن پوشه'
+        $btnAlt.Visible | Should -BeTrue
+        Should -Invoke Install-Node -Times 0 -Exactly
+    }
+
+    It 'missing runtime and installer: the folder button creates the folder and opens it in quotes' {
+        . $InstallerScript -AppDir $App -PackDir $App
+        Initialize-NivraUi
+        $form.Show()
+        $items = Get-StackItems $stack
+        $items[3].Text | Should -BeExactly '✗    پیشنیاز اجرا روی این سیستم نصب نیست'
+        $items[3].Bar | Should -Be (ConvertTo-Argb 220 38 38)
+        $items[6].Text | Should -BeExactly $App
+        [Nivra.Bench.Ui]::Click($btnAlt)
+        $call = @(Wait-BenchCalls 'explorer')
+        $call | Should -HaveCount 1
+        $call[0].Args | Should -Be @($App)
+        Mock Invoke-NivraProcess { }
+        Remove-Item -LiteralPath $App -Recurse
+        [Nivra.Bench.Ui]::Click($btnAlt)
+        Test-Path -LiteralPath $App -PathType Container | Should -BeTrue
+        Should -Invoke Invoke-NivraProcess -Times 1 -Exactly -ParameterFilter { $FilePath -eq 'explorer.exe' -and $Arguments -ceq ('"' + $App + '"') }
+    }
+
+    It 'the link opens the official download page; check-again finds a runtime installed meanwhile' {
+        $form.Show()
+        Mock Invoke-NivraProcess { }
+        [Nivra.Bench.Ui]::Click((Get-StackItems $stack)[-1].Control)
+        Should -Invoke Invoke-NivraProcess -Times 1 -Exactly -ParameterFilter { $FilePath -eq 'https://nodejs.org/en/download' }
+        Set-NodeOnPath 'v22.1.0'
+        [Nivra.Bench.Ui]::Click($btnMain)
+        $lblStatus.Text | Should -BeExactly 'پیشنیازها کامل است'
+    }
+
+    It 'missing runtime with an installer file: installs automatically once, then offers the install button' {
+        $msi = Join-Path $Pack 'node-v20.11.1-x64.msi'
+        Write-BenchText $msi 'x'
+        $form.Show()
+        Should -Invoke Install-Node -Times 1 -Exactly
+        $AutoTried | Should -BeTrue
+        Get-Texts | Should -Be @(
+            'Label:بررسی پیشنیازها', 'Label:ابتدا پیشنیاز اجرا بررسی میشود.', 'Gap:',
+            'Label:نصب پیشنیاز اجرا', ('TextBox:' + $msi), 'Gap:',
+            'Label:پیشنیاز روی این سیستم نیست. نصب خودکار شروع میشود.')
+        (Get-StackItems $stack)[5].Height | Should -Be 10
+        $lblStatus.Text | Should -BeExactly 'نصب پیشنیاز...'
+
+        Show-Step1
+        Should -Invoke Install-Node -Times 1 -Exactly
+        Get-Texts | Should -Be @(
+            'Label:بررسی پیشنیازها', 'Label:ابتدا پیشنیاز اجرا بررسی میشود.', 'Gap:',
+            'Box:✗    پیشنیاز اجرا روی این سیستم نصب نیست', 'Gap:',
+            'Label:فایل نصب پیشنیاز پیدا شد:', ('TextBox:' + $msi), 'Gap:',
+            'Label:دکمهی «نصب پیشنیاز» را بزنید. نصب بدون پرسش انجام میشود.',
+            'Label:پس از پایان، خودکار دوباره بررسی میشود.')
+        (Get-StackItems $stack)[9].Font | Should -Be $fSmall
+        $lblStatus.Text | Should -BeExactly 'در انتظار نصب پیشنیاز'
+        $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
+        $btnAlt.Text | Should -BeExactly 'بررسی دوباره'
+        [Nivra.Bench.Ui]::Click($btnMain)
+        Should -Invoke Install-Node -Times 2 -Exactly
+        Mock Show-Step1 { }
+        [Nivra.Bench.Ui]::Click($btnAlt)
+        Should -Invoke Show-Step1 -Times 1 -Exactly
+    }
+
+    It 'a runtime too old with an installer file starts the automatic installation at once' {
+        Set-NodeOnPath 'v17.9.1'
+        Write-BenchText (Join-Path $Base 'node-v20.msi') 'x'
+        $form.Show()
+        Should -Invoke Install-Node -Times 1 -Exactly
+    }
+}
+
+Describe 'Install-Node' {
+    BeforeEach {
+        New-Machine
+        . Open-Window
+        Mock Get-NivraStoredPath { '' }
+        Mock Start-Sleep { }
+        Set-Signature 'Valid'
+        Mock Get-AuthenticodeSignature { New-Object PSObject -Property @{ Status = $script:SigStatus } }
+        $script:Msi = Join-Path $Pack "node-v20 ['x] 100%.msi"
+        $script:LogFile = Join-Path $env:TEMP 'Nivra-Prereq.log'
+        # the install button is offered once the automatic attempt was made
+        $script:AutoTried = $true
+    }
+
+    It 'runs msiexec with exactly the silent arguments and its log, disabled buttons meanwhile' {
+        Write-BenchText $Msi 'x'
+        $script:seen = $null
+        # the mock body sees the test's globals, not the window's variables
+        $global:NivraTestUi = @{ Main = $btnMain; Alt = $btnAlt; Progress = $progress; Status = $lblStatus }
+        Mock Invoke-NivraProcess {
+            $u = $global:NivraTestUi
+            $script:seen = @($FilePath, $Arguments, $Wait.IsPresent, ($u.Main.Enabled -or $u.Alt.Enabled), [Nivra.Bench.Ui]::VisibleSet($u.Progress), $u.Status.Text)
+            0
+        }
+        Install-Node
+        $seen[0] | Should -BeExactly 'msiexec.exe'
+        $seen[1] | Should -BeExactly ('/i "' + $Msi + '" /qn /norestart /l*v "' + $LogFile + '"')
+        $seen[2] | Should -BeTrue
+        $seen[3] | Should -BeFalse
+        $seen[4] | Should -BeTrue
+        $seen[5] | Should -BeExactly 'در حال نصب پیشنیاز — چند دقیقه صبر کنید...'
+        Should -Invoke Get-AuthenticodeSignature -Times 1 -Exactly -ParameterFilter { $LiteralPath -ceq $Msi }
+        Should -Invoke Start-Sleep -Times 1 -Exactly -ParameterFilter { $Milliseconds -eq 900 }
+        [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
+    }
+
+    It 'the real stand-in msiexec.exe gets the installer and the log as whole arguments' {
+        Write-BenchText $Msi 'x'
+        Install-Node
+        $c = @(Get-BenchCalls 'msiexec')
+        $c | Should -HaveCount 1
+        $c[0].Args | Should -Be @('/i', $Msi, '/qn', '/norestart', '/l*v', $LogFile)
+    }
+
+    It 'counts msiexec exit code <Code> as success: <Ok>' -ForEach @(
+        @{ Code = 0; Ok = $true }, @{ Code = 3010; Ok = $true }, @{ Code = 1603; Ok = $false }, @{ Code = 1; Ok = $false }
+    ) {
+        Write-BenchText $Msi 'x'
+        # exit codes above 255 do not pass through a Linux process: the run is stood in for
+        $script:code = $Code
+        Mock Invoke-NivraProcess { $script:code }
+        Install-Node
+        Should -Invoke Invoke-NivraProcess -Times 1 -Exactly
+        if ($Ok) {
+            [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
+            Should -Invoke Start-Sleep -Times 1 -Exactly
+        } else {
+            $m = @([Nivra.Bench.Ui]::MessageBoxes)
+            $m | Should -HaveCount 1
+            $nl = [Environment]::NewLine
+            $m[0].Text | Should -BeExactly ('نصب خودکار پیشنیاز انجام نشد.' + $nl + $nl + 'روی این فایل دوبار کلیک کنید و مراحل را تمام کنید:' + $nl + $Msi)
+            [int]$m[0].Icon | Should -Be ([int][System.Windows.Forms.MessageBoxIcon]::Warning)
+            $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
+            $btnMain.Enabled | Should -BeTrue
+        }
+    }
+
+    It 'runs an .exe installer with /S, and once more interactively when that fails' -ForEach @(
+        @{ Codes = '0'; Calls = 1 }, @{ Codes = '5,1'; Calls = 2 }, @{ Codes = '1,0'; Calls = 2 }
+    ) {
+        $exe = New-StandinProgram (Join-Path $Pack "node-setup [x] 'y'.exe") '' $Codes
+        Install-Node
+        $c = @(Get-BenchCalls "node-setup [x] 'y'")
+        $c | Should -HaveCount $Calls
+        $c[0].Args | Should -Be @('/S')
+        if ($Calls -eq 2) { $c[1].Args.Count | Should -Be 0 }
+        [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
+    }
+
+    It 'takes 3010 from an .exe installer as success' {
+        New-StandinProgram (Join-Path $Pack 'node-setup.exe') | Out-Null
+        Mock Invoke-NivraProcess { 3010 }
+        Install-Node
+        Should -Invoke Invoke-NivraProcess -Times 1 -Exactly -ParameterFilter { $Arguments -ceq '/S' -and $Wait }
+        [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
+    }
+
+    It 'warns with the file when the installer cannot be started' {
+        Write-BenchText (Join-Path $Pack 'node-setup.exe') 'not a program'
+        Install-Node
+        $m = @([Nivra.Bench.Ui]::MessageBoxes)
+        $m | Should -HaveCount 1
+        $m[0].Text.EndsWith([Environment]::NewLine + (Join-Path $Pack 'node-setup.exe')) | Should -BeTrue
+    }
+
+    It 'never runs an installer whose signature is <Status>' -ForEach @(
+        @{ Status = 'NotSigned' }, @{ Status = 'HashMismatch' }, @{ Status = 'UnknownError' }, @{ Status = 'throws' }
+    ) {
+        Write-BenchText $Msi 'x'
+        Set-Signature $Status
+        if ($Status -eq 'throws') { Mock Get-AuthenticodeSignature { throw 'no signature support' } }
+        Install-Node
+        @(Get-BenchCalls 'msiexec') | Should -HaveCount 0
+        $m = @([Nivra.Bench.Ui]::MessageBoxes)
+        $m | Should -HaveCount 1
+        $m[0].Text | Should -BeLike '*امضای دیجیتال*تأیید نشد*'
+        $m[0].Text.Contains([Environment]::NewLine + $Msi + [Environment]::NewLine) | Should -BeTrue
+        [int]$m[0].Icon | Should -Be ([int][System.Windows.Forms.MessageBoxIcon]::Warning)
+        $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
+        $btnMain.Enabled | Should -BeTrue
+        [Nivra.Bench.Ui]::VisibleSet($progress) | Should -BeFalse
+    }
+
+    It 'installs once automatically; after a failure the screen offers the install button instead' {
+        Write-BenchText $Msi 'x'
+        $env:NIVRA_BENCH_EXIT_MSIEXEC = '1603'
+        $script:AutoTried = $false
+        $form.Show()
+        @(Get-BenchCalls 'msiexec') | Should -HaveCount 1
+        $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
+        $lblStatus.Text | Should -BeExactly 'در انتظار نصب پیشنیاز'
+    }
+
+    It 'shows the ready screen when the installation brought the runtime' {
+        Write-BenchText $Msi 'x'
+        Mock Invoke-NivraProcess { New-NodeAt $env:ProgramFiles 'v20.11.1' | Out-Null; 3010 }
+        $script:AutoTried = $false
+        $form.Show()
+        $lblStatus.Text | Should -BeExactly 'پیشنیازها کامل است'
+        $btnMain.Text | Should -BeExactly 'مرحله بعد  ◄'
+    }
+
+    It 'shows the screen again when the installer file has gone' {
+        Mock Invoke-NivraProcess { }
+        Install-Node
+        Should -Invoke Invoke-NivraProcess -Times 0 -Exactly
+        $lblStatus.Text | Should -BeExactly 'فایل نصبی یافت نشد'
+    }
+}
