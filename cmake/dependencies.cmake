@@ -8,6 +8,8 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${NIVRA_JSON_INCLUDE})
 
 # zlib: libz-mingw-w64-dev for Windows, zlib1g-dev natively.
+# Linked statically, so the programs carry it inside.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 # GoogleTest from Debian's source package, built for whichever target this is.

@@ -1,0 +1,259 @@
+#include "fs.hpp"
+
+#include <algorithm>
+
+#include "core/winpath.hpp"
+#include "sys_error.hpp"
+#include "wide.hpp"
+
+namespace nivra::fs {
+
+std::wstring systemPath(std::string_view p) {
+    if (p.size() >= 4 && path::isSeparator(p[0]) && path::isSeparator(p[1]) && (p[2] == '?' || p[2] == '.') &&
+        path::isSeparator(p[3]))
+        return wide(path::fromSlash(p));
+    if (!path::isAbsolute(p)) return wide(p);
+    std::string clean = path::clean(p);
+    if (startsWith(clean, "\\\\")) return wide("\\\\?\\UNC\\" + clean.substr(2));
+    return wide("\\\\?\\" + clean);
+}
+
+namespace {
+
+Status fromAttributes(DWORD attributes, uint64_t size) {
+    Status s;
+    s.found = true;
+    s.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    s.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    s.size = size;
+    return s;
+}
+
+Handle openForQuery(const std::wstring& p) {
+    return Handle(CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
+Status linkStatus(std::string_view p) {
+    std::wstring sp = systemPath(p);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(sp.c_str(), GetFileExInfoStandard, &data))
+        return fromAttributes(data.dwFileAttributes, (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return {};
+    // A file held without sharing (a page file, say) still shows in its folder's listing.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(sp.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    return fromAttributes(found.dwFileAttributes, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+}
+
+Status status(std::string_view p) {
+    Status s = linkStatus(p);
+    if (!s.found || !s.reparsePoint) return s;
+    Handle h = openForQuery(systemPath(p));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h || !GetFileInformationByHandle(h.get(), &info)) return {};
+    return fromAttributes(info.dwFileAttributes, (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
+bool exists(std::string_view p) {
+    Status s = status(p);
+    return s.found && !s.folder;
+}
+
+bool existsDir(std::string_view p) {
+    Status s = status(p);
+    return s.found && s.folder;
+}
+
+Error listDir(std::string_view p, std::vector<DirEntry>& entries) {
+    entries.clear();
+    std::wstring pattern = systemPath(path::join(p, "*"));
+    if (!path::isAbsolute(p)) pattern = wide(std::string(p) + "\\*");
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return lastPathError("open", p);
+    do {
+        std::string name = narrow(found.cFileName);
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+    } while (FindNextFileW(search, &found));
+    DWORD code = GetLastError();
+    FindClose(search);
+    if (code != ERROR_NO_MORE_FILES) return pathError("readdir", p, code);
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return {};
+}
+
+Error makeDirs(std::string_view p) {
+    Status s = status(p);
+    if (s.found) return s.folder ? Error() : pathError("mkdir", p, ERROR_DIRECTORY);
+    std::string parentPath = path::parent(p);
+    if (parentPath != path::clean(p) && parentPath != ".") {
+        if (Error err = makeDirs(parentPath)) return err;
+    }
+    if (CreateDirectoryW(systemPath(p).c_str(), nullptr)) return {};
+    DWORD code = GetLastError();
+    if (existsDir(p)) return {};  // made meanwhile by someone else
+    return pathError("mkdir", p, code);
+}
+
+Error clearReadOnly(std::string_view p) {
+    std::wstring sp = systemPath(p);
+    DWORD attributes = GetFileAttributesW(sp.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return lastPathError("chmod", p);
+    if (!(attributes & FILE_ATTRIBUTE_READONLY)) return {};
+    if (!SetFileAttributesW(sp.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return lastPathError("chmod", p);
+    return {};
+}
+
+Error removeFile(std::string_view p) {
+    std::wstring sp = systemPath(p);
+    if (DeleteFileW(sp.c_str())) return {};
+    DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && !clearReadOnly(p) && DeleteFileW(sp.c_str())) return {};
+    return pathError("remove", p, code);
+}
+
+Error removeAll(std::string_view p) {
+    Status s = linkStatus(p);
+    if (!s.found) return {};
+    if (!s.folder) return removeFile(p);
+    if (!s.reparsePoint) {
+        std::vector<DirEntry> entries;
+        if (Error err = listDir(p, entries)) return err;
+        Error first;
+        for (const auto& entry : entries) {
+            Error err = removeAll(path::join(p, entry.name));
+            if (err && !first) first = err;
+        }
+        if (first) return first;
+    }
+    std::wstring sp = systemPath(p);
+    if (RemoveDirectoryW(sp.c_str())) return {};
+    DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && !clearReadOnly(p) && RemoveDirectoryW(sp.c_str())) return {};
+    return pathError("remove", p, code);
+}
+
+Error rename(std::string_view from, std::string_view to) {
+    if (MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    return Error::failure("rename " + std::string(from) + " " + std::string(to) + ": " +
+                          systemMessage(GetLastError()));
+}
+
+Error File::openRead(std::string_view p, File& file, Share share) {
+    DWORD mode = FILE_SHARE_READ | (share == Share::ReadWrite ? FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0);
+    HANDLE h = CreateFileW(systemPath(p).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
+    file.handle_.reset(h);
+    file.path_ = std::string(p);
+    return {};
+}
+
+Error File::create(std::string_view p, File& file) {
+    HANDLE h = CreateFileW(systemPath(p).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
+    file.handle_.reset(h);
+    file.path_ = std::string(p);
+    return {};
+}
+
+Error File::read(void* buffer, size_t size, size_t& got) {
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!ReadFile(handle_.get(), buffer, chunk, &n, nullptr)) {
+        got = 0;
+        return lastPathError("read", path_);
+    }
+    got = n;
+    return {};
+}
+
+Error File::readAt(uint64_t offset, void* buffer, size_t size, size_t& got) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    if (!ReadFile(handle_.get(), buffer, chunk, &n, &at) && GetLastError() != ERROR_HANDLE_EOF) {
+        got = 0;
+        return lastPathError("read", path_);
+    }
+    got = n;
+    return {};
+}
+
+Error File::write(const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        DWORD n = 0;
+        if (!WriteFile(handle_.get(), bytes, chunk, &n, nullptr)) return lastPathError("write", path_);
+        bytes += n;
+        size -= n;
+    }
+    return {};
+}
+
+Error File::size(uint64_t& bytes) const {
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx(handle_.get(), &value)) return lastPathError("stat", path_);
+    bytes = static_cast<uint64_t>(value.QuadPart);
+    return {};
+}
+
+Error File::close() {
+    if (!handle_.close()) return lastPathError("close", path_);
+    return {};
+}
+
+Error copyStream(File& from, File& to) {
+    std::string buffer(256 * 1024, '\0');
+    while (true) {
+        size_t got = 0;
+        if (Error err = from.read(buffer.data(), buffer.size(), got)) return err;
+        if (got == 0) return {};
+        if (Error err = to.write(buffer.data(), got)) return err;
+    }
+}
+
+Error readFile(std::string_view p, std::string& content) {
+    content.clear();
+    File file;
+    if (Error err = File::openRead(p, file)) return err;
+    char buffer[64 * 1024];
+    while (true) {
+        size_t got = 0;
+        if (Error err = file.read(buffer, sizeof buffer, got)) return err;
+        if (got == 0) return {};
+        content.append(buffer, got);
+    }
+}
+
+Error writeFile(std::string_view p, std::string_view content) {
+    File file;
+    if (Error err = File::create(p, file)) return err;
+    Error err = file.write(content.data(), content.size());
+    Error closed = file.close();
+    return err ? err : closed;
+}
+
+Error appendFile(std::string_view p, std::string_view content) {
+    Handle h(CreateFileW(systemPath(p).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return lastPathError("open", p);
+    DWORD n = 0;
+    if (!WriteFile(h.get(), content.data(), static_cast<DWORD>(content.size()), &n, nullptr))
+        return lastPathError("write", p);
+    return {};
+}
+
+}  // namespace nivra::fs

@@ -1,0 +1,75 @@
+#pragma once
+// The file system as the programs use it, with UTF-8 paths. Absolute paths
+// go to the system in their extended-length form, so paths under a deep
+// profile folder work past 260 characters.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "handle.hpp"
+
+namespace nivra::fs {
+
+std::wstring systemPath(std::string_view path);
+
+struct Status {
+    bool found = false;
+    bool folder = false;
+    bool reparsePoint = false;  // symbolic link, junction or another reparse point
+    uint64_t size = 0;
+};
+Status linkStatus(std::string_view path);  // the entry itself, links not followed
+Status status(std::string_view path);      // links followed
+
+// A file whose status can be read (links followed) and which is no folder.
+bool exists(std::string_view path);
+bool existsDir(std::string_view path);
+
+struct DirEntry {
+    std::string name;
+    bool folder = false;
+    bool reparsePoint = false;
+};
+// The entries of a folder in byte-wise order of their names.
+Error listDir(std::string_view path, std::vector<DirEntry>& entries);
+
+Error makeDirs(std::string_view path);
+// Removes a tree. A link or junction inside it is removed as a link; what it
+// points at is never entered.
+Error removeAll(std::string_view path);
+Error removeFile(std::string_view path);
+Error rename(std::string_view from, std::string_view to);  // replaces the target
+Error clearReadOnly(std::string_view path);
+
+Error readFile(std::string_view path, std::string& content);
+Error writeFile(std::string_view path, std::string_view content);
+// One open, one write, one close, so concurrent writers add whole lines.
+Error appendFile(std::string_view path, std::string_view content);
+
+// An open file; closed on every path by its destructor.
+class File {
+public:
+    enum class Share { ReadOnly, ReadWrite };
+    static Error openRead(std::string_view path, File& file, Share share = Share::ReadWrite);
+    static Error create(std::string_view path, File& file);  // created or truncated
+
+    Error read(void* buffer, size_t size, size_t& got);
+    Error readAt(uint64_t offset, void* buffer, size_t size, size_t& got);
+    Error write(const void* data, size_t size);
+    Error size(uint64_t& bytes) const;
+    Error close();
+    HANDLE handle() const { return handle_.get(); }
+    const std::string& path() const { return path_; }
+
+private:
+    Handle handle_;
+    std::string path_;
+};
+
+Error copyStream(File& from, File& to);
+
+}  // namespace nivra::fs

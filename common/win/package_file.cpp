@@ -1,0 +1,112 @@
+#include "package_file.hpp"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/package.hpp"
+#include "fs.hpp"
+#include "sys_error.hpp"
+
+namespace nivra {
+
+Error PackageFile::open(const std::string& p) {
+    HANDLE h = CreateFileW(fs::systemPath(p).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
+    handle_.reset(h);
+    path_ = p;
+    return {};
+}
+
+Error PackageFile::create(const std::string& p) {
+    HANDLE h = CreateFileW(fs::systemPath(p).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
+    handle_.reset(h);
+    path_ = p;
+    return {};
+}
+
+Error PackageFile::write(const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD n = 0;
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        if (!WriteFile(handle_.get(), bytes, chunk, &n, nullptr)) return lastPathError("write", path_);
+        bytes += n;
+        size -= n;
+    }
+    return {};
+}
+
+uint64_t PackageFile::size() const {
+    LARGE_INTEGER value{};
+    return GetFileSizeEx(handle_.get(), &value) ? static_cast<uint64_t>(value.QuadPart) : 0;
+}
+
+Error PackageFile::readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+    bytesRead = 0;
+    if (!ReadFile(handle_.get(), buffer, chunk, &n, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return {};
+        return lastPathError("read", path_);
+    }
+    bytesRead = n;
+    return {};
+}
+
+namespace {
+
+// The system's SHA-256 (BCrypt), closed on every path.
+class Sha256 {
+public:
+    Sha256() {
+        if (BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0)
+            ok_ = BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0) == 0;
+    }
+    ~Sha256() {
+        if (hash_) BCryptDestroyHash(hash_);
+        if (algorithm_) BCryptCloseAlgorithmProvider(algorithm_, 0);
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    bool ok() const { return ok_; }
+    bool add(const void* data, size_t size) {
+        return BCryptHashData(hash_, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size), 0) == 0;
+    }
+    bool finish(unsigned char (&digest)[32]) { return BCryptFinishHash(hash_, digest, sizeof digest, 0) == 0; }
+
+private:
+    BCRYPT_ALG_HANDLE algorithm_ = nullptr;
+    BCRYPT_HASH_HANDLE hash_ = nullptr;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+Error sha256Hex(PackageFile& file, std::string& digest) {
+    Sha256 sha;
+    if (!sha.ok()) return Error::failure("sha256: the system's hash provider is not available");
+    std::vector<char> buffer(1 << 20);
+    for (uint64_t offset = 0;;) {
+        size_t got = 0;
+        if (Error err = file.readAt(offset, buffer.data(), buffer.size(), got)) return err;
+        if (got == 0) break;
+        if (!sha.add(buffer.data(), got)) return Error::failure("sha256: hashing failed");
+        offset += got;
+    }
+    unsigned char bytes[32];
+    if (!sha.finish(bytes)) return Error::failure("sha256: hashing failed");
+    digest = package::hexDigest(bytes, sizeof bytes);
+    return {};
+}
+
+}  // namespace nivra

@@ -1,0 +1,32 @@
+#pragma once
+// An update package held open from its check until it has been unpacked.
+// Other programs may read it meanwhile but not write, replace or delete it,
+// so the bytes that were verified are the bytes that get unpacked.
+#include <string>
+
+#include "core/error.hpp"
+#include "core/zip.hpp"
+#include "handle.hpp"
+
+namespace nivra {
+
+class PackageFile final : public zip::Source {
+public:
+    Error open(const std::string& path);    // an existing package
+    Error create(const std::string& path);  // a new file, written through write() and then read back
+    bool isOpen() const { return static_cast<bool>(handle_); }
+    const std::string& path() const { return path_; }
+
+    Error write(const void* data, size_t size);
+    uint64_t size() const override;
+    Error readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) override;
+
+private:
+    Handle handle_;
+    std::string path_;
+};
+
+// The SHA-256 of the whole file as 64 lower-case hexadecimal digits.
+Error sha256Hex(PackageFile& file, std::string& digest);
+
+}  // namespace nivra

@@ -1,0 +1,47 @@
+#pragma once
+// Checking an update package against its checksum file, and unpacking it.
+#include <string>
+
+#include "core/error.hpp"
+#include "core/zip.hpp"
+#include "package_file.hpp"
+#include "run_log.hpp"
+
+namespace nivra {
+
+extern const Error kHashMismatch;  // the digest differs from the checksum file
+extern const Error kNoChecksum;    // no usable checksum file beside the package
+
+enum class MissingChecksum { IsError, Accepted };
+
+// Reads the checksum file beside `packagePath`, then opens the package (if
+// `package` is not open yet) and compares its SHA-256. With a log, the
+// digest is written to it as "SHA-256: <digest>".
+Error verifyChecksum(PackageFile& package, const std::string& packagePath, MissingChecksum missing,
+                     const RunLog* log);
+
+// Writes one entry's data through `write`, checked against its size and CRC-32.
+template <typename Write>
+Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write);
+
+// One entry into a new file at `target` (parents made first).
+Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target);
+// Unpacks every entry into `targetFolder`; an entry whose name would land
+// outside it, or that Windows could not name as written, is passed over.
+// The package is opened from `packagePath` unless it is open already.
+Error unzip(PackageFile& package, const std::string& packagePath, const std::string& targetFolder);
+
+template <typename Write>
+Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write) {
+    std::unique_ptr<zip::EntryReader> reader;
+    if (Error err = archive.openEntry(entry, reader)) return err;
+    std::string buffer(256 * 1024, '\0');
+    while (true) {
+        size_t got = 0;
+        if (Error err = reader->read(buffer.data(), buffer.size(), got)) return err;
+        if (got == 0) return {};
+        if (Error err = write(buffer.data(), got)) return err;
+    }
+}
+
+}  // namespace nivra

@@ -1,0 +1,216 @@
+#include "driver.hpp"
+
+#include <exception>
+
+#include "core/format.hpp"
+#include "core/text.hpp"
+#include "core/version.hpp"
+#include "core/winpath.hpp"
+#include "messages.hpp"
+#include "steps.hpp"
+#include "win/env.hpp"
+#include "win/fs.hpp"
+#include "win/locate.hpp"
+#include "win/package_search.hpp"
+#include "win/unpack.hpp"
+
+namespace nivra::update {
+
+namespace {
+
+constexpr auto kStopPause = std::chrono::milliseconds(1200);
+constexpr const char* kWorkerFlag = "--worker";
+constexpr const char* kSourceDirFlag = "--source-dir";
+
+struct Arguments {
+    bool worker = false;
+    std::string sourceDir;  // trimmed; empty when not given
+};
+
+Arguments readArguments(const std::vector<std::string>& args) {
+    Arguments parsed;
+    bool sourceDirTaken = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == kWorkerFlag) parsed.worker = true;
+        if (args[i] == kSourceDirFlag && !sourceDirTaken && i + 1 < args.size()) {
+            parsed.sourceDir = trimSpace(args[i + 1]);
+            sourceDirTaken = true;
+        }
+    }
+    return parsed;
+}
+
+class UpdateRun {
+public:
+    UpdateRun(Host& host, std::vector<std::string> args)
+        : host_(host),
+          args_(std::move(args)),
+          log_(path::join(env::tempFolder(), "Nivra-Update.log")),
+          workFolder_(path::join(env::tempFolder(), "Nivra-Update-Work")) {}
+
+    int run();
+    void panic(const std::string& failure);
+
+private:
+    int fail(const char* message) {
+        host_.messageBox(message, ui::kErrorBox);
+        return 1;
+    }
+    bool ask(const std::string& question) { return host_.messageBox(question, ui::kQuestionBox) == ui::kIdYes; }
+
+    bool handedToWorker(const Arguments& arguments, const std::string& ownPath);
+    std::string locateApplication(const Arguments& arguments, const std::string& ownPath);
+    std::string locatePackage(const std::string& appFolder);
+    int replaceFiles(const std::string& appFolder, const std::string& payloadRoot);
+
+    Host& host_;
+    std::vector<std::string> args_;
+    RunLog log_;
+    std::string workFolder_;
+    bool workFolderMade_ = false;
+};
+
+bool UpdateRun::handedToWorker(const Arguments& arguments, const std::string& ownPath) {
+    if (arguments.worker) return false;
+    std::string candidate = findApp(path::parent(ownPath));
+    if (candidate.empty()) candidate = appFromConfig();
+    if (candidate.empty() || !isUnder(ownPath, candidate)) return false;
+    Error err = relaunchWorker(host_, ownPath, candidate, args_);
+    if (!err) return true;
+    log_.logf("relaunch err=%v — in-process", {err.text()});
+    return false;
+}
+
+std::string UpdateRun::locateApplication(const Arguments& arguments, const std::string& ownPath) {
+    std::string app = arguments.sourceDir;
+    if (app.empty()) app = findApp(path::parent(ownPath));
+    if (app.empty()) app = appFromConfig();
+    if (!appOK(app)) {
+        log_.logf("app not found (source-dir=%q exe=%q)", {app, ownPath});
+        return {};
+    }
+    log_.logf("app=%s", {app});
+    return app;
+}
+
+std::string UpdateRun::locatePackage(const std::string& appFolder) {
+    std::string package = zipFromArgs(args_);
+    if (package.empty()) package = findZipNear(appFolder);
+    if (package.empty()) package = pickZip(host_, log_);
+    if (!package.empty()) log_.logf("zip=%s", {package});
+    return package;
+}
+
+int UpdateRun::replaceFiles(const std::string& appFolder, const std::string& payloadRoot) {
+    const std::string rollback = path::join(workFolder_, "rollback");
+    if (Error err = copyTree(host_, appFolder, rollback)) log_.logf("snapshot err=%v", {err.text()});
+    if (Error err = copyTree(host_, payloadRoot, appFolder)) {
+        log_.logf("copy err=%v", {err.text()});
+        (void)copyTree(host_, rollback, appFolder);
+        return fail(M13);
+    }
+    if (!appOK(appFolder)) {
+        (void)copyTree(host_, rollback, appFolder);
+        return fail(M14);
+    }
+    return 0;
+}
+
+int UpdateRun::run() {
+    auto executable = host_.executablePath();
+    if (!executable) return fail(M1);
+    auto cwd = env::currentFolder();
+    const std::string ownPath = cwd ? path::absolute(*executable, *cwd) : *executable;
+
+    const Arguments arguments = readArguments(args_);
+    if (handedToWorker(arguments, ownPath)) return 0;
+    log_.logf(std::string("Update.exe ") + kProgramVersion + " worker started");
+
+    const std::string appFolder = locateApplication(arguments, ownPath);
+    if (appFolder.empty()) return fail(M2);
+
+    const std::string package = locatePackage(appFolder);
+    if (package.empty()) return fail(M3);
+
+    PackageFile held;
+    if (Error err = verifySHA(log_, held, package)) {
+        if (err == kHashMismatch) return fail(M4);
+        if (err == kNoChecksum) {
+            if (!ask(M5)) return 0;
+        } else {
+            log_.logf("sha err=%v", {err.text()});
+            return fail(M6);
+        }
+    }
+
+    (void)fs::removeAll(workFolder_);
+    if (fs::makeDirs(workFolder_)) return fail(M7);
+    workFolderMade_ = true;
+
+    Unwrapped unwrapped = unwrapPackage(log_, held, package, workFolder_);
+    if (unwrapped.error) {
+        log_.logf("unwrap err=%v", {unwrapped.error.text()});
+        return fail(M8);
+    }
+    if (!unwrapped.note.empty()) log_.logf("%s", {unwrapped.note});
+
+    const std::string payload = path::join(workFolder_, "payload");
+    if (fs::makeDirs(payload)) return fail(M7);
+    PackageFile& toUnpack = unwrapped.inner ? *unwrapped.inner : held;
+    if (Error err = unzip(toUnpack, unwrapped.package, payload)) {
+        log_.logf("unzip err=%v", {err.text()});
+        return fail(M9);
+    }
+    const std::string payloadRoot = findAppRoot(payload);
+    if (!appOK(payloadRoot)) {
+        log_.logf("payload incomplete under %s", {payload});
+        return fail(M8);
+    }
+
+    const std::string installed = readVersion(appFolder), incoming = readVersion(payloadRoot);
+    log_.logf("version %s <- %s", {installed, incoming});
+    if (incoming.empty()) return fail(M10);
+    const bool downgrade = !installed.empty() && cmpVer(installed, incoming) > 0;
+    const std::string question = downgrade ? formatText(M11, {installed, incoming})
+                                           : formatText(M12, {installed.empty() ? "—" : installed, incoming});
+    if (!ask(question)) return 0;
+
+    stopNivra(host_, log_);
+    host_.pause(kStopPause);
+    if (int code = replaceFiles(appFolder, payloadRoot)) return code;
+
+    updateConfigVersion(incoming);
+    log_.logf("ok version=%s", {incoming});
+    if (ask(formatText(M15, {incoming}))) startNivra(host_, log_, appFolder);
+    (void)fs::removeAll(workFolder_);
+    return 0;
+}
+
+void UpdateRun::panic(const std::string& failure) {
+    if (workFolderMade_) (void)fs::removeAll(workFolder_);
+    log_.logf("panic: %v", {failure});
+    host_.messageBox(M16, ui::kErrorBox);
+}
+
+UpdateRun* activeRun = nullptr;
+
+}  // namespace
+
+void panicOnFault(const std::string& failure) {
+    if (activeRun) activeRun->panic(failure);
+}
+
+int runUpdater(Host& host, const std::vector<std::string>& args) {
+    UpdateRun run(host, args);
+    activeRun = &run;
+    try {
+        return run.run();
+    } catch (const std::exception& e) {
+        run.panic(e.what());
+    } catch (...) {
+        run.panic("unexpected failure");
+    }
+    return 0;
+}
+
+}  // namespace nivra::update

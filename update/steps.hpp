@@ -1,0 +1,51 @@
+#pragma once
+// The updater's steps, each reached by the driver through these operations.
+#include <string>
+#include <vector>
+
+#include <memory>
+
+#include "core/error.hpp"
+#include "win/host.hpp"
+#include "win/package_file.hpp"
+#include "win/run_log.hpp"
+
+namespace nivra::update {
+
+// Package search: the file-open dialog, when nothing else found a package.
+std::string pickZip(Host& host, const RunLog& log);
+
+// Verification and unpacking. `held` keeps the package open from its check
+// until it has been unpacked; kHashMismatch and kNoChecksum (win/unpack.hpp)
+// are the outcomes the driver tells apart from other failures.
+Error verifySHA(const RunLog& log, PackageFile& held, const std::string& package);
+struct Unwrapped {
+    std::string package;                 // the package to unpack
+    std::string note;                    // empty, or one line for the run log
+    Error error;
+    std::unique_ptr<PackageFile> inner;  // the inner package of a full pack, held open
+};
+Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string& package,
+                        const std::string& workFolder);
+
+// Versions and the settings file.
+std::string readVersion(const std::string& folder);
+void updateConfigVersion(const std::string& version);
+
+// The running application.
+void stopNivra(Host& host, const RunLog& log);
+void startNivra(Host& host, const RunLog& log, const std::string& appFolder);
+
+// Replacing files.
+bool skipName(const std::string& name);
+Error copyTree(Host& host, const std::string& source, const std::string& target);
+Error copyFileRetry(Host& host, const std::string& source, const std::string& target);
+Error copyFile(const std::string& source, const std::string& target);
+Error copyFileDirect(const std::string& source, const std::string& target);
+
+// Handing the run to the worker copy.
+bool isUnder(const std::string& path, const std::string& folder);
+Error relaunchWorker(Host& host, const std::string& ownPath, const std::string& appFolder,
+                     const std::vector<std::string>& args);
+
+}  // namespace nivra::update
