@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a fresh Debian
+# machine. Safe to run again: it installs only what is missing and stays
+# quiet when everything is present.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+  cmake ninja-build python3 git
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev   # the Windows programs
+  clang libclang-rt-14-dev zlib1g-dev        # the native core, sanitizers and fuzzers
+  googletest nlohmann-json3-dev
+  wine wine64 xvfb xauth                     # running and seeing the programs
+  zip unzip p7zip-full                       # archives made by real tools in the tests
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The script bench: PowerShell 7 and Pester from NuGet, into .tools/.
+bash "$root/tools/install-script-bench.sh"
