@@ -1,0 +1,372 @@
+// Whole runs of the updater, in-process: real files, scripted answers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/format.hpp"
+#include "core/text.hpp"
+#include "core/winpath.hpp"
+#include "driver.hpp"
+#include "messages.hpp"
+#include "support.hpp"
+#include "win/fs.hpp"
+#include "win/wide.hpp"
+
+using namespace nivra;
+using namespace nivra::test;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr unsigned kError = 16, kQuestion = 36;
+
+class UpdaterRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"temp", "roaming", "local", "profile\\Desktop", "profile\\Downloads", "cwd"})
+            fs::makeDirs(tree / folder);
+        env.set("TEMP", tree / "temp");
+        env.set("TMP", tree / "temp");
+        env.set("APPDATA", tree / "roaming");
+        env.set("LOCALAPPDATA", tree / "local");
+        env.set("USERPROFILE", tree / "profile");
+        SetCurrentDirectoryW(wide(tree / "cwd").c_str());
+        host.exePath = tree / "tools\\Update.exe";
+        writeText(*host.exePath, "updater");
+    }
+
+    int run() { return update::runUpdater(host, args); }
+    int run(std::vector<std::string> given) { return update::runUpdater(host, given); }
+    std::vector<std::string> log() const { return logLines(tree / "temp\\Nivra-Update.log"); }
+    std::string work() const { return tree / "temp\\Nivra-Update-Work"; }
+
+    // An installed application with company data around it, and a package
+    // with its checksum file in the install root.
+    void installAndPackage(const std::string& installed, const std::string& incoming,
+                           std::vector<ZipItem> extra = {}) {
+        app = tree / "NivraSoft\\App";
+        makeApp(app, installed);
+        writeText(app + "\\node_modules\\dep\\index.js", "dep");
+        writeText(app + "\\only-installed.txt", "kept");
+        writeText(app + "\\Nivra.vbs", "old launcher");
+        writeText(tree / "NivraSoft\\DBs\\company1\\db1\\nivra.db", "data");
+        std::vector<ZipItem> items{
+            {"Nivra/package.json", "{\"version\":\"" + incoming + "\"}"},
+            {"Nivra/bin/nivra.js", "// server " + incoming},
+            {"Nivra/Nivra.vbs", "new launcher"},
+            {"Nivra/node_modules/dep/index.js", "incoming dep"},
+            {"Nivra/Setup.exe", "setup"},
+        };
+        items.insert(items.end(), extra.begin(), extra.end());
+        placePackage(makeZip(items));
+        // Started inside the application with "--worker", as by hand: it works in place.
+        host.exePath = app + "\\Update.exe";
+        args = {"--worker"};
+    }
+
+    void placePackage(const std::string& bytes, bool withChecksum = true) {
+        package = tree / "NivraSoft\\Nivra-Update-Package-1.1.0.zip";
+        writeText(package, bytes);
+        if (withChecksum) writeText(package + ".sha256", sha256Hex(bytes) + "  Nivra-Update-Package-1.1.0.zip\n");
+    }
+
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : host.boxes) texts.push_back(box.text);
+        return texts;
+    }
+
+    ScratchTree tree;
+    EnvGuard env;
+    FakeHost host;
+    std::string app, package;
+    std::vector<std::string> args;
+};
+
+TEST_F(UpdaterRun, NoOwnPathShowsM1) {
+    host.exePath.reset();
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, update::M1);
+    EXPECT_EQ(host.boxes[0].flags, kError);
+}
+
+TEST_F(UpdaterRun, NoInstallationShowsM2AndLogsBothPaths) {
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M2));
+    EXPECT_THAT(log(), ElementsAre("Update.exe 0.33.29 worker started",
+                                   "app not found (source-dir=\"\" exe=\"" +
+                                       replaceAll(*host.exePath, "\\", "\\\\") + "\")"));
+}
+
+TEST_F(UpdaterRun, SourceDirThatIsNoApplicationWinsOverOneBesideTheUpdater) {
+    makeApp(tree / "tools", "1.0.0");
+    EXPECT_EQ(run({"--worker", "--source-dir", "  " + (tree / "cwd") + " "}), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M2));
+    EXPECT_THAT(log().back(), HasSubstr("source-dir=\"" + replaceAll(tree / "cwd", "\\", "\\\\") + "\""));
+}
+
+TEST_F(UpdaterRun, BlankSourceDirFallsBackToTheSettingsFile) {
+    makeApp(tree / "NivraSoft\\App", "1.0.0");
+    writeText(tree / "roaming\\Nivra\\config.json",
+              "{\"appDir\":\"C:\\\\nowhere\",\"installRoot\":" + std::string("\"") +
+                  replaceAll(tree / "NivraSoft", "\\", "\\\\") + "\"}");
+    host.dialogAnswer = {false, "", "canceled"};
+    EXPECT_EQ(run({"--worker", "--source-dir", " \t"}), 1);
+    EXPECT_THAT(log(), Contains("app=" + (tree / "NivraSoft\\App")));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M3));
+}
+
+TEST_F(UpdaterRun, UpdaterInsideTheApplicationHandsOverToTheWorker) {
+    const std::string appFolder = tree / "NivraSoft\\App";
+    makeApp(appFolder, "1.0.0");
+    host.exePath = appFolder + "\\Update.exe";
+    writeText(*host.exePath, "updater bytes");
+    EXPECT_EQ(run({"pkg.zip", "--source-dir", "C:\\x"}), 0);
+    ASSERT_EQ(host.detached.size(), 1u);
+    const std::string worker = tree / "local\\NivraSoft\\NivraUpdate.exe";
+    EXPECT_EQ(host.detached[0].program, worker);
+    EXPECT_THAT(host.detached[0].args, ElementsAre("--worker", "--source-dir", appFolder, "pkg.zip", "C:\\x"));
+    EXPECT_EQ(host.detached[0].workFolder, appFolder);
+    EXPECT_EQ(readText(worker), "updater bytes");
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(UpdaterRun, FailedRelaunchIsLoggedAndTheRunGoesOnInPlace) {
+    const std::string appFolder = tree / "NivraSoft\\App";
+    makeApp(appFolder, "1.0.0");
+    host.exePath = appFolder + "\\Update.exe";
+    env.set("LOCALAPPDATA", std::nullopt);
+    env.set("APPDATA", std::nullopt);
+    EXPECT_EQ(run(), 1);  // no package anywhere: the dialog, cancelled
+    EXPECT_TRUE(host.detached.empty());
+    EXPECT_THAT(log(), ElementsAre("relaunch err=no appdata — in-process", "Update.exe 0.33.29 worker started",
+                                   "app=" + appFolder, "pick canceled or failed: The operation completed successfully."));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M3));
+}
+
+TEST_F(UpdaterRun, CancelledDialogShowsM3) {
+    makeApp(tree / "app", "1.0.0");
+    EXPECT_EQ(run({"--source-dir", tree / "app"}), 1);
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].title, "انتخاب بسته بهروزرسانی نیورا");
+    EXPECT_EQ(host.dialogs[0].defaultExtension, "zip");
+    EXPECT_THAT(host.boxes.back().text, update::M3);
+    EXPECT_EQ(host.boxes.back().flags, kError);
+}
+
+TEST_F(UpdaterRun, MismatchedChecksumShowsM4) {
+    installAndPackage("1.0.0", "1.1.0");
+    writeText(package + ".sha256", std::string(64, '0'));
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M4));
+    EXPECT_FALSE(fs::existsDir(work()));
+}
+
+TEST_F(UpdaterRun, MissingChecksumAsksM5AndNoLeavesNoWorkFolder) {
+    installAndPackage("1.0.0", "1.1.0");
+    fs::removeFile(package + ".sha256");
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, update::M5);
+    EXPECT_EQ(host.boxes[0].flags, kQuestion);
+    EXPECT_FALSE(fs::existsDir(work()));
+}
+
+TEST_F(UpdaterRun, MissingChecksumAndYesGoesOn) {
+    installAndPackage("1.0.0", "1.1.0");
+    fs::removeFile(package + ".sha256");
+    host.answers = {IDYES, IDNO};
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_THAT(host.boxes[1].text, HasSubstr("1.1.0"));
+    EXPECT_TRUE(fs::existsDir(work() + "\\payload"));  // a No leaves the work folder for the next run
+}
+
+TEST_F(UpdaterRun, UnreadablePackageShowsM6) {
+    installAndPackage("1.0.0", "1.1.0");
+    HANDLE locked = CreateFileW(fs::systemPath(package).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(run(), 1);
+    CloseHandle(locked);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M6));
+    EXPECT_THAT(log().back(), HasSubstr("sha err=open "));
+}
+
+TEST_F(UpdaterRun, WorkFolderThatCannotBeMadeShowsM7) {
+    installAndPackage("1.0.0", "1.1.0");
+    writeText(tree / "blocker", "a file where the temporary folder should be");
+    env.set("TEMP", tree / "blocker\\temp");
+    env.set("TMP", tree / "blocker\\temp");
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M7));
+}
+
+TEST_F(UpdaterRun, ArchiveThatIsNoZipShowsM8) {
+    installAndPackage("1.0.0", "1.1.0");
+    placePackage("this is not a zip archive");
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M8));
+    EXPECT_THAT(log().back(), HasSubstr("unwrap err="));
+}
+
+TEST_F(UpdaterRun, DamagedEntryShowsM9) {
+    installAndPackage("1.0.0", "1.1.0");
+    placePackage(makeZip({{"package.json", "{\"version\":\"2.0\"}"}, {"bin/nivra.js", "x", false, true}}));
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M9));
+    EXPECT_THAT(log().back(), HasSubstr("unzip err="));
+}
+
+TEST_F(UpdaterRun, PayloadWithoutApplicationShowsM8) {
+    installAndPackage("1.0.0", "1.1.0");
+    placePackage(makeZip({{"readme.txt", "no application here"}}));
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M8));
+    EXPECT_EQ(log().back(), "payload incomplete under " + work() + "\\payload");
+}
+
+TEST_F(UpdaterRun, IncomingWithoutVersionShowsM10AfterUnpacking) {
+    installAndPackage("1.0.0", "1.1.0");
+    placePackage(makeZip({{"package.json", "{\"name\":\"nivra\"}"}, {"bin/nivra.js", "x"}}));
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M10));
+    EXPECT_EQ(log().back(), "version 1.0.0 <- ");
+    EXPECT_TRUE(fs::exists(work() + "\\payload\\bin\\nivra.js"));
+}
+
+TEST_F(UpdaterRun, OlderPackageAsksM11AndNoTouchesNothing) {
+    installAndPackage("1.10.0", "1.9.5");
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, formatText(update::M11, {"1.10.0", "1.9.5"}));
+    EXPECT_EQ(host.boxes[0].flags, kQuestion);
+    EXPECT_TRUE(host.collected.empty());
+    EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
+}
+
+TEST_F(UpdaterRun, EqualVersionsAskM12AndEmptyInstalledShowsADash) {
+    installAndPackage("1.1.0", "1.1.0");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(host.boxes[0].text, formatText(update::M12, {"1.1.0", "1.1.0"}));
+
+    host.boxes.clear();
+    writeText(app + "\\package.json", "{\"version\":3}");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(host.boxes[0].text, formatText(update::M12, {"—", "1.1.0"}));
+}
+
+TEST_F(UpdaterRun, TypicalUpdateReplacesProgramFilesOnly) {
+    installAndPackage("1.0.0", "1.1.0");
+    writeText(tree / "roaming\\Nivra\\config.json",
+              "{\"appDir\":\"x\",\"appVersion\":\"1.0.0\",\"server\":{\"port\":8787}}");
+    host.onCollect = [](const ProcessSpec& command) -> ProcessOutcome {
+        if (command.program == "netstat")
+            return {{}, "  TCP    0.0.0.0:8787     0.0.0.0:0   LISTENING   4242\r\n"
+                        "  TCP    [::]:8787        [::]:0      LISTENING   4242\r\n"
+                        "  TCP    0.0.0.0:135      0.0.0.0:0   LISTENING   99\r\n"};
+        return {};
+    };
+    host.answers = {IDYES, IDYES};
+    EXPECT_EQ(run(), 0);
+
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"}), formatText(update::M15, {"1.1.0"})));
+    EXPECT_EQ(readText(app + "\\Nivra.vbs"), "new launcher");
+    EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.1.0");
+    EXPECT_EQ(readText(app + "\\node_modules\\dep\\index.js"), "dep");
+    EXPECT_EQ(readText(app + "\\only-installed.txt"), "kept");
+    EXPECT_FALSE(fs::exists(app + "\\Setup.exe"));
+    EXPECT_FALSE(fs::exists(app + "\\Nivra.vbs.part"));
+    EXPECT_EQ(readText(tree / "NivraSoft\\DBs\\company1\\db1\\nivra.db"), "data");
+    EXPECT_EQ(readText(tree / "roaming\\Nivra\\config.json"),
+              "{\n  \"appDir\": \"x\",\n  \"appVersion\": \"1.1.0\",\n  \"server\": {\n    \"port\": 8787\n  }\n}");
+    EXPECT_FALSE(fs::existsDir(work()));
+
+    ASSERT_EQ(host.collected.size(), 2u);  // netstat, then one taskkill for the two lines of 4242
+    EXPECT_THAT(host.collected[1].args, ElementsAre("/PID", "4242", "/F"));
+    ASSERT_EQ(host.detached.size(), 1u);
+    EXPECT_THAT(host.detached[0].program, HasSubstr("wscript.exe"));
+    EXPECT_THAT(host.detached[0].args, ElementsAre(app + "\\Nivra.vbs"));
+    EXPECT_TRUE(host.detached[0].hiddenWindow);
+    EXPECT_THAT(log(), ElementsAre("Update.exe 0.33.29 worker started", "app=" + app, "zip=" + package,
+                                   "SHA-256: " + sha256Hex(readText(package)), "version 1.0.0 <- 1.1.0",
+                                   "stop pid 4242", "ok version=1.1.0"));
+}
+
+TEST_F(UpdaterRun, NoToTheLastQuestionStartsNothing) {
+    installAndPackage("1.0.0", "1.1.0");
+    host.answers = {IDYES, IDNO};
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(host.detached.empty());
+    EXPECT_FALSE(fs::existsDir(work()));
+}
+
+TEST_F(UpdaterRun, LockedFileRestoresTheSnapshotAndShowsM13) {
+    installAndPackage("1.0.0", "1.1.0", {{"Nivra/added-by-update.txt", "new"}});
+    HANDLE locked = CreateFileW(fs::systemPath(app + "\\Nivra.vbs").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    host.answers = {IDYES};
+    int code = run();
+    CloseHandle(locked);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(host.boxes.back().text, update::M13);
+    EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.0.0\n");
+    EXPECT_EQ(readText(app + "\\package.json"), "{\"name\":\"nivra\",\"version\":\"1.0.0\"}");
+    EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
+    EXPECT_FALSE(fs::exists(app + "\\Nivra.vbs.part"));
+    EXPECT_GE(host.pauses, 6);
+}
+
+TEST_F(UpdaterRun, ApplicationBrokenByTheCopyIsRestoredWithM14) {
+    installAndPackage("1.0.0", "1.1.0");
+    host.answers = {IDYES};
+    // While the application stops, its server file and the incoming one vanish.
+    host.onCollect = [&](const ProcessSpec&) {
+        fs::removeFile(app + "\\bin\\nivra.js");
+        fs::removeFile(work() + "\\payload\\Nivra\\bin\\nivra.js");
+        return ProcessOutcome{};
+    };
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(host.boxes.back().text, update::M14);
+    EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
+}
+
+TEST_F(UpdaterRun, FullPackUnpacksTheVerifiedInnerPackage) {
+    installAndPackage("1.0.0", "1.1.0");
+    std::string inner = makeZip({{"package.json", "{\"version\":\"1.2.0\"}"}, {"bin/nivra.js", "inner"}});
+    placePackage(makeZip({{"readme.txt", "full pack"},
+                          {"pack/NIVRA-UPDATE-PACKAGE-1.2.0.ZIP", inner},
+                          {"pack/nivra-update-package-1.2.0.zip.SHA256", sha256Hex(inner)}}));
+    EXPECT_EQ(run(), 0);
+    auto lines = log();
+    EXPECT_THAT(lines, Contains("full pack; inner update zip selected"));
+    EXPECT_THAT(lines, Contains("SHA-256: " + sha256Hex(inner)));
+    EXPECT_THAT(lines, Contains("version 1.0.0 <- 1.2.0"));
+    EXPECT_TRUE(fs::exists(work() + "\\NIVRA-UPDATE-PACKAGE-1.2.0.ZIP"));
+}
+
+TEST_F(UpdaterRun, TamperedInnerPackageShowsM8) {
+    installAndPackage("1.0.0", "1.1.0");
+    std::string inner = makeZip({{"package.json", "{\"version\":\"1.2.0\"}"}, {"bin/nivra.js", "inner"}});
+    placePackage(makeZip({{"Nivra-Update-Package-1.2.0.zip", inner},
+                          {"Nivra-Update-Package-1.2.0.zip.sha256", std::string(64, 'a')}}));
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M8));
+    EXPECT_EQ(log().back(), "unwrap err=hash");
+}
+
+TEST_F(UpdaterRun, UnexpectedFailureRemovesTheWorkFolderAndShowsM16) {
+    installAndPackage("1.0.0", "1.1.0");
+    host.answers = {IDYES};
+    host.onCollect = [](const ProcessSpec&) -> ProcessOutcome { throw std::runtime_error("boom"); };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(host.boxes.back().text, update::M16);
+    EXPECT_EQ(host.boxes.back().flags, kError);
+    EXPECT_EQ(log().back(), "panic: boom");
+    EXPECT_FALSE(fs::existsDir(work()));
+}
+
+}  // namespace
