@@ -580,17 +580,31 @@ function Invoke-NivraShown {
     }
 }
 
+# The whole error record as text: message, position, category, id, script
+# stack and the exception with its inner exceptions, lines kept whole.
+function Format-NivraErrorRecord {
+    param($ErrorRecord)
+    $lines = @()
+    try {
+        $lines += [string]$ErrorRecord
+        if ($ErrorRecord.InvocationInfo) { $lines += $ErrorRecord.InvocationInfo.PositionMessage }
+        $lines += ('    + CategoryInfo          : ' + $ErrorRecord.CategoryInfo)
+        $lines += ('    + FullyQualifiedErrorId : ' + $ErrorRecord.FullyQualifiedErrorId)
+        if ($ErrorRecord.ScriptStackTrace) { $lines += $ErrorRecord.ScriptStackTrace }
+        if ($ErrorRecord.Exception) { $lines += $ErrorRecord.Exception.ToString() }
+    } catch {
+        $lines += [string]$ErrorRecord
+    }
+    return ($lines -join $NL)
+}
+
 # Appends the error record, as text in UTF-8, to %TEMP%\Nivra-Setup.log. While
 # Setup holds that file open as this process's output, it is opened for
 # shared writing; when even that is refused, the text goes to the error
 # output, which is the same file.
 function Write-NivraCrashLog {
     param($ErrorRecord)
-    $text = ''
-    try { $text = ($ErrorRecord | Out-String) } catch { $text = [string]$ErrorRecord }
-    try {
-        if ($ErrorRecord.ScriptStackTrace) { $text = $text.TrimEnd() + $NL + $ErrorRecord.ScriptStackTrace }
-    } catch { }
+    $text = Format-NivraErrorRecord $ErrorRecord
     $text = $text.TrimEnd() + $NL
     $bytes = (New-Object System.Text.UTF8Encoding($false)).GetBytes($text)
     $path = Join-NivraPath (Get-NivraTemp) 'Nivra-Setup.log'
