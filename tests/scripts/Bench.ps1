@@ -12,11 +12,22 @@ $BenchPwsh = [System.IO.Path]::Combine($RepoRoot, '.tools', 'bench-pwsh')
 Add-Type -AssemblyName System.Windows.Forms
 Add-Type -AssemblyName System.Drawing
 
-# Windows-only cmdlets that the scripts call; each test mocks them as it needs.
-# Without a mock, a signature counts as not valid.
-function global:Get-AuthenticodeSignature {
-    param([string[]]$LiteralPath, [string[]]$FilePath)
-    New-Object PSObject -Property @{ Status = 'NotSigned'; Path = $LiteralPath }
+# Windows-only cmdlets that the scripts call. Each test mocks them as it needs
+# (Pester mocks only commands that exist); unmocked they describe a machine
+# that has nothing of the kind, and a signature counts as not valid.
+# Drives, registry values and special folders are .NET or provider calls: the
+# scripts reach them through small functions of their own, which tests mock.
+if (-not (Get-Command Get-AuthenticodeSignature -ErrorAction SilentlyContinue)) {
+    function global:Get-AuthenticodeSignature {
+        param([string[]]$LiteralPath, [string[]]$FilePath)
+        New-Object PSObject -Property @{ Status = 'NotSigned'; Path = $LiteralPath }
+    }
+}
+if (-not (Get-Command Get-NetTCPConnection -ErrorAction SilentlyContinue)) {
+    function global:Get-NetTCPConnection { param([int[]]$LocalPort, [string[]]$State) }
+}
+if (-not (Get-Command Get-CimInstance -ErrorAction SilentlyContinue)) {
+    function global:Get-CimInstance { param([string]$ClassName, [string]$Filter) }
 }
 
 # A folder named the way users' folders are: Persian letters, spaces, an
