@@ -1,0 +1,151 @@
+// Checking and unpacking packages on a real file system.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/winpath.hpp"
+#include "support.hpp"
+#include "win/fs.hpp"
+#include "win/unpack.hpp"
+
+using namespace nivra;
+using namespace nivra::test;
+
+namespace {
+
+std::string fixture(const std::string& name) { return path::clean(std::string(NIVRA_FIXTURES) + "/zip/" + name); }
+
+// Every file below `folder` with its content, by relative path.
+void collect(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& files) {
+    std::vector<fs::DirEntry> entries;
+    if (fs::listDir(folder, entries)) return;
+    for (const auto& entry : entries) {
+        std::string full = path::join(folder, entry.name), relative = prefix + entry.name;
+        if (entry.folder) {
+            files[relative + "\\"] = "";
+            collect(full, relative + "\\", files);
+        } else {
+            files[relative] = readText(full);
+        }
+    }
+}
+
+std::map<std::string, std::string> treeOf(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    collect(folder, "", files);
+    return files;
+}
+
+class Unpack : public ::testing::Test {
+protected:
+    Error unpack(const std::string& packagePath, const std::string& target) {
+        PackageFile package;
+        return unzip(package, packagePath, target);
+    }
+    std::string placeZip(const std::string& name, const std::string& bytes) {
+        std::string p = tree / name;
+        writeText(p, bytes);
+        return p;
+    }
+    ScratchTree tree;
+};
+
+TEST_F(Unpack, ArchivesFromRealToolsUnpackAlike) {
+    ASSERT_FALSE(unpack(fixture("infozip.zip"), tree / "reference"));
+    auto reference = treeOf(tree / "reference");
+    ASSERT_GT(reference.size(), 5u);
+    for (const char* name : {"infozip-stream.zip", "7zip.zip", "python.zip", "python-descriptors.zip",
+                             "backslash.zip", "zip64.zip"}) {
+        const std::string target = tree / (std::string("out-") + name);
+        ASSERT_FALSE(unpack(fixture(name), target)) << name;
+        EXPECT_EQ(treeOf(target), reference) << name;
+    }
+}
+
+TEST_F(Unpack, DamagedOrUnsupportedArchivesAreErrors) {
+    std::string whole = readText(fixture("infozip.zip"));
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"lzma", readText(fixture("lzma.zip"))},
+        {"bzip2", readText(fixture("bzip2.zip"))},
+        {"encrypted", readText(fixture("encrypted.zip"))},
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"bad crc", makeZip({{"a.txt", "abc", false, true}})},
+        {"no zip", "plain text"},
+    };
+    for (const auto& [label, bytes] : cases)
+        EXPECT_TRUE(unpack(placeZip(label + ".zip", bytes), tree / ("out-" + label)).failed()) << label;
+}
+
+TEST_F(Unpack, HostileNamesNeverWriteOutsideTheTarget) {
+    const std::string target = tree / "inside\\payload";
+    std::vector<ZipItem> items;
+    for (const char* name : {"../escape1.txt", "..\\escape2.txt", "/rooted.txt", "\\rooted2.txt", "C:/drive.txt",
+                             "C:drive2.txt", "ok/stream.txt:hidden", "CON", "aux.txt", "sub/NUL.log", "COM1.json",
+                             "trailing./x.txt", "space /x.txt", "\\\\?\\C:\\device.txt", "\\\\server\\share\\unc.txt",
+                             "..foo/x.txt", "ok/../../escape3.txt", "a<b.txt"})
+        items.push_back({name, "bad"});
+    items.push_back({"ok/good.txt", "good"});
+    ASSERT_FALSE(unpack(placeZip("hostile.zip", makeZip(items)), target));
+
+    std::map<std::string, std::string> expected{{"ok\\", ""}, {"ok\\good.txt", "good"}};
+    EXPECT_EQ(treeOf(target), expected);
+    EXPECT_EQ(treeOf(tree / "inside"), (std::map<std::string, std::string>{
+                                           {"payload\\", ""}, {"payload\\ok\\", ""}, {"payload\\ok\\good.txt", "good"}}));
+    EXPECT_FALSE(fs::linkStatus(tree / "escape1.txt").found);
+}
+
+TEST_F(Unpack, HeldPackageCannotBeChangedBetweenCheckAndUnpacking) {
+    const std::string verified = makeZip({{"package.json", "{\"version\":\"1.0\"}"}, {"bin/nivra.js", "good"}});
+    const std::string packagePath = placeZip("Nivra-Update-Package-1.0.zip", verified);
+    writeText(packagePath + ".sha256", sha256Hex(verified));
+    const std::string other = placeZip("other.zip", makeZip({{"bin/nivra.js", "evil"}}));
+
+    PackageFile held;
+    ASSERT_FALSE(verifyChecksum(held, packagePath, MissingChecksum::IsError, nullptr));
+    std::wstring system = fs::systemPath(packagePath);
+    HANDLE writer = CreateFileW(system.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    EXPECT_FALSE(DeleteFileW(system.c_str()));
+    EXPECT_FALSE(MoveFileExW(fs::systemPath(other).c_str(), system.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(MoveFileExW(system.c_str(), fs::systemPath(tree / "moved.zip").c_str(), 0));
+
+    ASSERT_FALSE(unzip(held, packagePath, tree / "payload"));
+    EXPECT_EQ(readText(tree / "payload\\bin\\nivra.js"), "good");
+}
+
+TEST_F(Unpack, ChecksumFileRules) {
+    const std::string bytes = makeZip({{"a.txt", "a"}});
+    const std::string digest = sha256Hex(bytes);
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> checksumFiles;  // suffix replacing ".zip", content
+        Error want;
+    };
+    std::string upper = digest;
+    for (auto& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const std::vector<Case> cases{
+        {"first name", {{".zip.sha256", digest + "  p.zip\n"}}, {}},
+        {"second name", {{".sha256", digest}}, {}},
+        {"upper case and prefix", {{".zip.sha256", "sha256:" + upper}}, {}},
+        {"capital prefix is kept", {{".zip.sha256", "SHA256:" + digest}}, kHashMismatch},
+        {"byte-order mark", {{".zip.sha256", "\xEF\xBB\xBF" + digest}}, kHashMismatch},
+        {"empty first decides", {{".zip.sha256", " \n"}, {".sha256", digest}}, kNoChecksum},
+        {"none", {}, kNoChecksum},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string base = tree / ("case" + std::to_string(n++) + "\\p");
+        writeText(base + ".zip", bytes);
+        for (const auto& [suffix, content] : c.checksumFiles) writeText(base + suffix, content);
+        PackageFile package;
+        EXPECT_EQ(verifyChecksum(package, base + ".zip", MissingChecksum::IsError, nullptr), c.want) << c.label;
+        PackageFile lenient;
+        Error setupResult = verifyChecksum(lenient, base + ".zip", MissingChecksum::Accepted, nullptr);
+        EXPECT_EQ(setupResult, c.want == kNoChecksum ? Error() : c.want) << c.label;
+    }
+}
+
+}  // namespace
