@@ -250,7 +250,14 @@ BoxIcon readIcon(HWND box) {
     DWORD_PTR icon = 0;
     if (SendMessageTimeoutW(control, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &icon) && icon == 0)
         return BoxIcon::None;
-    return iconOnScreen(control);
+    // On a busy machine the first paint can reach the screen late.
+    const auto deadline = Clock::now() + milliseconds(3000);
+    BoxIcon seen = iconOnScreen(control);
+    while (seen == BoxIcon::Unknown && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollInterval);
+        seen = iconOnScreen(control);
+    }
+    return seen;
 }
 
 std::vector<BoxButton> readButtons(HWND box) {
