@@ -862,25 +862,993 @@ function Install-Node {
 }
 
 # ---------------------------------------------------------------------------
-# Placeholders until the install run and the update path are built
+# Application copy and unpack
 # ---------------------------------------------------------------------------
 
-# Placeholder of the install-location screen: its frame only.
-function Show-Step2 {
-    Enter-Screen '✓  بررسی پیشنیازها' $script:clOk $script:clBrand
-    [void](Add-Text 'محل نصب' $script:fHead)
-    $script:btnAlt.Text = 'مرحله قبل'
-    $script:btnAlt.Visible = $true
-    $script:AltAction = { Show-Step1 }
+# Creates the folder with every missing parent (.NET call: exact paths, no
+# wildcards); an empty path does nothing, an existing folder is no error.
+function Ensure-Dir {
+    param([string]$Path)
+    if ([string]::IsNullOrEmpty($Path)) { return }
+    [void][System.IO.Directory]::CreateDirectory($Path)
 }
 
-# Placeholder of the existing-installation check: none is found yet.
-function Get-InstalledInfo {
+# Full path without trailing separators, or the text itself when it cannot be made full.
+function Get-NivraFullPath {
+    param([string]$Path)
+    if ([string]::IsNullOrEmpty($Path)) { return '' }
+    $full = $Path
+    try { $full = [System.IO.Path]::GetFullPath($Path) } catch { }
+    $trimmed = $full.TrimEnd([char]'\', [char]'/')
+    if ($trimmed -eq '') { return $full }
+    return $trimmed
+}
+
+# Runs a program directly (no shell), without a window, its output and error
+# output read to the end and discarded; gives its exit code.
+function Invoke-NivraQuiet {
+    param([string]$FilePath, [string]$Arguments = '', [string]$WorkingDirectory = '')
+    $psi = New-Object System.Diagnostics.ProcessStartInfo
+    $psi.FileName = $FilePath
+    $psi.Arguments = $Arguments
+    $psi.UseShellExecute = $false
+    $psi.CreateNoWindow = $true
+    $psi.RedirectStandardOutput = $true
+    $psi.RedirectStandardError = $true
+    if (-not [string]::IsNullOrEmpty($WorkingDirectory)) { $psi.WorkingDirectory = $WorkingDirectory }
+    $p = [System.Diagnostics.Process]::Start($psi)
+    try {
+        # both streams drained at once, so that neither pipe can fill and block the program
+        $errTask = $p.StandardError.ReadToEndAsync()
+        [void]$p.StandardOutput.ReadToEnd()
+        [void]$errTask.Wait(-1)
+        $p.WaitForExit()
+        return $p.ExitCode
+    } finally {
+        $p.Dispose()
+    }
+}
+
+# An update package near the incoming application: PackDir, AppDir, AppDir's
+# parent (exact repeats dropped); in the first folder that has any, the last
+# by name of the plain files named Nivra-Update-Package-*.zip in any letter case.
+function Find-PayloadZip {
+    $dirs = New-Object System.Collections.Generic.List[string]
+    $cands = @()
+    if (-not [string]::IsNullOrEmpty($PackDir)) { $cands += $PackDir }
+    $cands += $AppDir
+    $parent = Get-NivraParent $AppDir
+    if (-not [string]::IsNullOrEmpty($parent)) { $cands += $parent }
+    foreach ($d in $cands) {
+        if ([string]::IsNullOrEmpty($d)) { continue }
+        if (-not $dirs.Contains($d)) { $dirs.Add($d) }
+    }
+    foreach ($dir in $dirs) {
+        if (-not (Test-NivraFolder $dir)) { continue }
+        try {
+            $names = New-Object System.Collections.Generic.List[string]
+            foreach ($full in [System.IO.Directory]::GetFiles($dir)) {
+                $name = [System.IO.Path]::GetFileName($full)
+                if ($name -like 'Nivra-Update-Package-*.zip') { $names.Add($name) }
+            }
+            if ($names.Count -gt 0) {
+                $names.Sort([System.StringComparer]::OrdinalIgnoreCase)
+                return (Join-NivraPath $dir $names[$names.Count - 1])
+            }
+        } catch { }
+    }
     return $null
 }
 
+# Safety: the archive may come from anywhere. An entry name is taken
+# only when it stays inside the unpack folder on Windows: not rooted (\ or /),
+# no drive or stream colon, no ".." part (with either separator); and the
+# joined full path must still lie below the folder.
+function Get-NivraEntryTarget {
+    param([string]$Folder, [string]$EntryName)
+    $bad = 'بسته برنامه نام فایل نامعتبری دارد و استخراج نشد: ' + $EntryName
+    if ([string]::IsNullOrEmpty($EntryName)) { throw $bad }
+    if ($EntryName.StartsWith('\') -or $EntryName.StartsWith('/') -or $EntryName.Contains(':')) { throw $bad }
+    $parts = @($EntryName.Split([char[]]@([char]'\', [char]'/')) | Where-Object { $_ -ne '' -and $_ -ne '.' })
+    foreach ($p in $parts) { if ($p.Trim().Trim([char]'.') -eq '' ) { throw $bad } }
+    if ($parts.Count -eq 0) { return $null }
+    $base = [System.IO.Path]::GetFullPath($Folder).TrimEnd([char]'\', [char]'/')
+    $target = [System.IO.Path]::GetFullPath([System.IO.Path]::Combine([string[]](@($base) + $parts)))
+    $sep = [string][System.IO.Path]::DirectorySeparatorChar
+    if (-not $target.StartsWith($base + $sep, [System.StringComparison]::OrdinalIgnoreCase)) { throw $bad }
+    return $target
+}
+
+# Extracts every entry of the package into Folder, one by one, each checked by
+# Get-NivraEntryTarget (the framework's ExtractToDirectory is not relied on).
+function Expand-NivraZip {
+    param([string]$Zip, [string]$Folder)
+    $fs = New-Object System.IO.FileStream($Zip, [System.IO.FileMode]::Open, [System.IO.FileAccess]::Read, [System.IO.FileShare]::Read)
+    try {
+        $archive = New-Object System.IO.Compression.ZipArchive($fs, [System.IO.Compression.ZipArchiveMode]::Read)
+        try {
+            # every name is checked before anything is written
+            $plan = @()
+            foreach ($e in $archive.Entries) {
+                $target = Get-NivraEntryTarget $Folder $e.FullName
+                if ($null -eq $target) { continue }
+                $isDir = $e.FullName.EndsWith('/') -or $e.FullName.EndsWith('\')
+                $plan += New-Object PSObject -Property @{ Entry = $e; Target = $target; IsDir = $isDir }
+            }
+            foreach ($item in $plan) {
+                if ($item.IsDir) { Ensure-Dir $item.Target; continue }
+                Ensure-Dir ([System.IO.Path]::GetDirectoryName($item.Target))
+                $in = $item.Entry.Open()
+                try {
+                    $out = New-Object System.IO.FileStream($item.Target, [System.IO.FileMode]::Create, [System.IO.FileAccess]::Write, [System.IO.FileShare]::None)
+                    try { $in.CopyTo($out) } finally { $out.Dispose() }
+                } finally { $in.Dispose() }
+            }
+        } finally { $archive.Dispose() }
+    } finally { $fs.Dispose() }
+}
+
+# The first file nivra.js (any letter case) in a folder named bin, depth
+# first in name order; gives the parent of that bin folder, or nothing.
+function Find-NivraBinRoot {
+    param([string]$Folder)
+    $files = @()
+    try { $files = [System.IO.Directory]::GetFiles($Folder) } catch { }
+    [System.Array]::Sort($files, [System.StringComparer]::OrdinalIgnoreCase)
+    foreach ($f in $files) {
+        if ([System.IO.Path]::GetFileName($f) -ieq 'nivra.js' -and [System.IO.Path]::GetFileName($Folder) -ieq 'bin') {
+            return (Get-NivraParent $Folder)
+        }
+    }
+    $subs = @()
+    try { $subs = [System.IO.Directory]::GetDirectories($Folder) } catch { }
+    [System.Array]::Sort($subs, [System.StringComparer]::OrdinalIgnoreCase)
+    foreach ($s in $subs) {
+        $r = Find-NivraBinRoot $s
+        if ($r) { return $r }
+    }
+    return $null
+}
+
+function Expand-Payload {
+    param([string]$Zip, [string]$Dest)
+    try { Add-Type -AssemblyName System.IO.Compression } catch { }
+    try { Add-Type -AssemblyName System.IO.Compression.FileSystem } catch { }
+    $tmp = Join-NivraPath (Get-NivraTemp) ('nivra-unpack-' + [guid]::NewGuid().ToString('N'))
+    try {
+        Ensure-Dir $tmp
+        Expand-NivraZip $Zip $tmp
+        $root = $null
+        if (Test-NivraFile (Join-NivraPath $tmp 'Nivra' 'bin' 'nivra.js')) { $root = Join-NivraPath $tmp 'Nivra' }
+        elseif (Test-NivraFile (Join-NivraPath $tmp 'bin' 'nivra.js')) { $root = $tmp }
+        else {
+            $root = Find-NivraBinRoot $tmp
+            if (-not $root) { $root = $tmp }
+        }
+        if (-not (Test-NivraFile (Join-NivraPath $root 'bin' 'nivra.js'))) { throw 'ساختار فایل برنامه ناقص است.' }
+        Copy-Nivra $root $Dest
+    } finally {
+        try { if ([System.IO.Directory]::Exists($tmp)) { [System.IO.Directory]::Delete($tmp, $true) } } catch { }
+    }
+}
+
+function Get-NivraCopier {
+    if (-not [string]::IsNullOrEmpty($env:SystemRoot)) {
+        $p = Join-NivraPath $env:SystemRoot 'System32' 'robocopy.exe'
+        if (Test-NivraFile $p) { return $p }
+    }
+    return 'robocopy.exe'
+}
+
+function Copy-Nivra {
+    param([string]$Src, [string]$Dst)
+    Ensure-Dir $Dst
+    $copier = Get-NivraCopier
+    $s = $Src.TrimEnd([char]'\')
+    $d = $Dst.TrimEnd([char]'\')
+    # A double quote cannot be part of a Windows path; one here would break the quoting.
+    if ($s.Contains('"') -or $d.Contains('"')) { throw ('کپی فایلها ناموفق بود (کد {0}).' -f 16) }
+    $argLine = '"{0}" "{1}" /E /NFL /NDL /NJH /NJS /nc /ns /np /XD node_modules /XD .git /XD Prerequisites /XF Setup.exe' -f $s, $d
+    $code = Invoke-NivraQuiet -FilePath $copier -Arguments $argLine
+    if ($code -ge 8) { throw ('کپی فایلها ناموفق بود (کد {0}).' -f $code) }
+}
+
+# The version of <Folder>\package.json as text ('' without one); nothing
+# when the folder is empty or the file is missing, unreadable or not JSON.
+function Get-PkgVersion {
+    param([string]$Folder)
+    if ([string]::IsNullOrEmpty($Folder)) { return $null }
+    $pkg = Join-NivraPath $Folder 'package.json'
+    if (-not (Test-NivraFile $pkg)) { return $null }
+    try {
+        $json = [System.IO.File]::ReadAllText($pkg, [System.Text.Encoding]::UTF8) | ConvertFrom-Json -ErrorAction Stop
+        if ($null -eq $json) { return $null }
+        $v = $json.version
+        if ($null -eq $v) { return '' }
+        return [string]$v
+    } catch {
+        return $null
+    }
+}
+
+# ---------------------------------------------------------------------------
+# Settings file
+# ---------------------------------------------------------------------------
+
+function Get-NivraConfigPath {
+    $base = $env:APPDATA
+    if ([string]::IsNullOrEmpty($base)) { $base = [Environment]::GetFolderPath('ApplicationData') }
+    return (Join-NivraPath $base 'Nivra' 'config.json')
+}
+
+# Writes the text, UTF-8 without byte-order mark, through a temporary file in
+# the same folder and a rename: a failed write never leaves half a file.
+function Write-NivraFileAtomic {
+    param([string]$Path, [string]$Text)
+    $dir = [System.IO.Path]::GetDirectoryName($Path)
+    Ensure-Dir $dir
+    $tmp = Join-NivraPath $dir ([System.IO.Path]::GetFileName($Path) + '.' + [guid]::NewGuid().ToString('N') + '.tmp')
+    $bytes = (New-Object System.Text.UTF8Encoding($false)).GetBytes($Text)
+    try {
+        $fs = New-Object System.IO.FileStream($tmp, [System.IO.FileMode]::CreateNew, [System.IO.FileAccess]::Write, [System.IO.FileShare]::None)
+        try {
+            $fs.Write($bytes, 0, $bytes.Length)
+            $fs.Flush($true)
+        } finally { $fs.Dispose() }
+        if ([System.IO.File]::Exists($Path)) {
+            try {
+                [System.IO.File]::Replace($tmp, $Path, [NullString]::Value)
+            } catch {
+                # some file systems refuse the replace call: delete, then rename
+                [System.IO.File]::Delete($Path)
+                [System.IO.File]::Move($tmp, $Path)
+            }
+        } else {
+            [System.IO.File]::Move($tmp, $Path)
+        }
+    } finally {
+        try { if ([System.IO.File]::Exists($tmp)) { [System.IO.File]::Delete($tmp) } } catch { }
+    }
+}
+
+function Write-NivraConfig {
+    param([string]$Root, [string]$AppFolder, [string]$DbFile, [string]$BackupDir)
+    $cfgPath = Get-NivraConfigPath
+    Ensure-Dir ([System.IO.Path]::GetDirectoryName($cfgPath))
+    $ver = Get-PkgVersion $AppFolder
+    $cfg = [ordered]@{
+        dbPath      = $DbFile
+        backupDir   = $BackupDir
+        installRoot = $Root
+        appDir      = $AppFolder
+        dbsRoot     = (Join-NivraPath $Root 'DBs')
+        appVersion  = $ver
+        installedAt = [DateTime]::UtcNow.ToString("yyyy-MM-dd'T'HH:mm:ss.fffffff'Z'", [System.Globalization.CultureInfo]::InvariantCulture)
+        autoBackup  = [ordered]@{ enabled = $true; intervalHours = 6; keep = 20; onStart = $true; onExit = $true }
+        server      = [ordered]@{ host = '0.0.0.0'; port = 8787 }
+    }
+    $json = ConvertTo-Json -InputObject $cfg -Depth 6
+    Write-NivraFileAtomic $cfgPath $json
+}
+
+# The parsed settings file, or nothing when it is missing or cannot be read or parsed.
+function Get-NivraConfig {
+    $p = Get-NivraConfigPath
+    if (-not (Test-NivraFile $p)) { return $null }
+    try {
+        return ([System.IO.File]::ReadAllText($p, [System.Text.Encoding]::UTF8) | ConvertFrom-Json -ErrorAction Stop)
+    } catch {
+        return $null
+    }
+}
+
+# ---------------------------------------------------------------------------
+# Shortcuts and application start
+# ---------------------------------------------------------------------------
+
+# The names are made from their UTF-8 bytes, whatever code page this text is read in.
+function Get-NivraLinkName {
+    $b = [byte[]]@(0xD9, 0x86, 0xDB, 0x8C, 0xD9, 0x88, 0xD8, 0xB1, 0xD8, 0xA7)
+    return ([System.Text.Encoding]::UTF8.GetString($b) + '.lnk')
+}
+
+function Get-NivraUninstallLinkName {
+    $b = [byte[]]@(0xD8, 0xAD, 0xD8, 0xB0, 0xD9, 0x81, 0x20, 0xD9, 0x86, 0xDB, 0x8C, 0xD9, 0x88, 0xD8, 0xB1, 0xD8, 0xA7)
+    return ([System.Text.Encoding]::UTF8.GetString($b) + '.lnk')
+}
+
+# Windows-only sources, each behind a function of its own so that tests can stand in for them.
+function Get-NivraRegDesktop {
+    $v = Get-ItemProperty -LiteralPath 'HKCU:\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' -Name 'Desktop' -ErrorAction Stop
+    return [string]$v.Desktop
+}
+
+function Get-NivraSpecialFolder {
+    param([string]$Name)
+    return [Environment]::GetFolderPath($Name)
+}
+
+function New-NivraShell {
+    return (New-Object -ComObject 'WScript.Shell')
+}
+
+function Get-NivraDrives {
+    return [System.IO.DriveInfo]::GetDrives()
+}
+
+function Get-NivraDrive {
+    param([string]$Letter)
+    return (New-Object System.IO.DriveInfo($Letter))
+}
+
+# The one desktop folder to use (callers take the result as a list: @(Get-DesktopDirs)).
+function Get-DesktopDirs {
+    try {
+        $raw = Get-NivraRegDesktop
+        $dir = [Environment]::ExpandEnvironmentVariables([string]$raw)
+        if (-not [string]::IsNullOrEmpty($dir) -and (Test-NivraFolder $dir)) { return $dir }
+    } catch { }
+    try {
+        $d = Get-NivraSpecialFolder 'Desktop'
+        if (-not [string]::IsNullOrEmpty($d)) { return [string]$d }
+    } catch { }
+    return
+}
+
+function Get-NivraScriptHost {
+    return (Join-NivraPath ([string]$env:SystemRoot) 'System32' 'wscript.exe')
+}
+
+function New-NivraShortcuts {
+    param([string]$AppFolder, [bool]$Pwa)
+    $vbs = Join-NivraPath $AppFolder 'Nivra.vbs'
+    if (-not (Test-NivraFile $vbs)) { throw 'فایل راهانداز پیدا نشد' }
+    $wscript = Get-NivraScriptHost
+    if ([string]::IsNullOrEmpty($env:SystemRoot) -or -not (Test-NivraFile $wscript)) { throw 'راهانداز ویندوز پیدا نشد' }
+    $appFull = Get-NivraFullPath $AppFolder
+    $vbsFull = [System.IO.Path]::GetFullPath($vbs)
+    $ico = Join-NivraPath $AppFolder 'public' 'icon.ico'
+    if (Test-NivraFile $ico) { $icon = [System.IO.Path]::GetFullPath($ico) + ',0' } else { $icon = [System.IO.Path]::GetFullPath($wscript) + ',2' }
+    $arguments = '"' + $vbsFull + '"'
+    if ($Pwa) { $arguments += ' app' }
+    $linkName = Get-NivraLinkName
+    $shell = New-NivraShell
+
+    $saved = 0
+    foreach ($desk in @(Get-DesktopDirs)) {
+        if ([string]::IsNullOrEmpty($desk) -or -not (Test-NivraFolder $desk)) { continue }
+        try {
+            $lnk = Join-NivraPath $desk $linkName
+            $sc = $shell.CreateShortcut($lnk)
+            $sc.TargetPath = $wscript
+            $sc.Arguments = $arguments
+            $sc.WorkingDirectory = $appFull
+            $sc.IconLocation = $icon
+            $sc.WindowStyle = 7
+            $sc.Save()
+            if (Test-NivraFile $lnk) { $saved++ }
+        } catch { }
+    }
+
+    $programs = ''
+    try { $programs = [string](Get-NivraSpecialFolder 'Programs') } catch { }
+    if (-not [string]::IsNullOrEmpty($programs)) {
+        try {
+            $sc = $shell.CreateShortcut((Join-NivraPath $programs $linkName))
+            $sc.TargetPath = $wscript
+            $sc.Arguments = $arguments
+            $sc.WorkingDirectory = $appFull
+            $sc.IconLocation = $icon
+            $sc.WindowStyle = 7
+            $sc.Save()
+        } catch { }
+        $uninst = Join-NivraPath $AppFolder 'Uninstall.exe'
+        if (Test-NivraFile $uninst) {
+            try {
+                $sc = $shell.CreateShortcut((Join-NivraPath $programs (Get-NivraUninstallLinkName)))
+                $sc.TargetPath = [System.IO.Path]::GetFullPath($uninst)
+                # an existing link is loaded, then overwritten: no arguments, the default style (1)
+                $sc.Arguments = ''
+                $sc.WorkingDirectory = $appFull
+                $sc.IconLocation = $icon
+                $sc.WindowStyle = 1
+                $sc.Save()
+            } catch { }
+        }
+    }
+    if ($saved -eq 0) { throw 'آیکون روی میز کار ذخیره نشد' }
+}
+
+# Starts Nivra.vbs detached through "cmd.exe /c start". Paths go in double
+# quotes; cmd.exe would still expand %NAME% inside them, so a launcher path
+# holding a percent sign reaches cmd.exe through an environment variable,
+# which cmd.exe expands once and never again.
+function Start-NivraApp {
+    param([string]$Folder)
+    if ([string]::IsNullOrEmpty($Folder)) { return }
+    $vbs = Join-NivraPath $Folder 'Nivra.vbs'
+    if (-not (Test-NivraFile $vbs)) { return }
+    $vbsFull = [System.IO.Path]::GetFullPath($vbs)
+    $extra = ''
+    if ($script:WantPwa) { $extra = ' app' }
+    $sysRoot = [string]$env:SystemRoot
+    $cmd = Join-NivraPath $sysRoot 'System32' 'cmd.exe'
+    $wscript = Get-NivraScriptHost
+    $line = '/c start ""'
+    if (-not [string]::IsNullOrEmpty($sysRoot) -and (Test-NivraFile $wscript)) { $line += ' "' + $wscript + '"' }
+    if ($vbsFull.Contains('%')) {
+        $env:NIVRA_START_LAUNCHER = $vbsFull
+        $line += ' "%NIVRA_START_LAUNCHER%"'
+    } else {
+        $line += ' "' + $vbsFull + '"'
+    }
+    $line += $extra
+    [void](Invoke-NivraProcess -FilePath $cmd -Arguments $line -WorkingDirectory $Folder -Hidden)
+}
+
+# Closing actions of the final screens.
+function Close-NivraWindow {
+    $script:form.Close()
+}
+
+function Start-AndClose {
+    try { Start-NivraApp $script:WorkDir } catch { }
+    Close-NivraWindow
+}
+
+# ---------------------------------------------------------------------------
+# Install location and install run
+# ---------------------------------------------------------------------------
+
+function Get-SuggestedRoot {
+    $noted = New-Object System.Collections.Generic.List[string]
+    $drives = @()
+    try { $drives = @(Get-NivraDrives) } catch { $drives = @() }
+    foreach ($d in $drives) {
+        try {
+            if (-not $d.IsReady) { continue }
+            $letter = ([string]$d.Name).Substring(0, 1).ToUpperInvariant()
+            $code = [int][char]$letter
+            if ($code -le 67 -or $code -gt 90) { continue }
+            if ([string]$d.DriveType -eq 'CDRom') { continue }
+            $noted.Add($letter + ':\NivraSoft')
+        } catch { }
+    }
+    if ($noted.Count -eq 0) {
+        for ($code = 68; $code -le 90; $code++) {
+            $letter = [string][char]$code
+            try {
+                $d = Get-NivraDrive $letter
+                if ($d.IsReady -and [string]$d.DriveType -ne 'CDRom') {
+                    $noted.Add($letter + ':\NivraSoft')
+                    break
+                }
+            } catch { }
+        }
+    }
+    if ($noted.Count -gt 0) {
+        $noted.Sort([System.StringComparer]::Ordinal)
+        return $noted[0]
+    }
+    return 'C:\NivraSoft'
+}
+
+function Resolve-InstallRoot {
+    param($Text)
+    $t = Get-CleanParam ([string]$Text)
+    if ($t -eq '') { return (Get-SuggestedRoot) }
+    $parts = $t.Split([char[]]@([char]'\', [char]'/'))
+    if ($parts[$parts.Length - 1] -ieq 'NivraSoft') { return $t }
+    # always one separator: "E:" gives "E:\NivraSoft", never the drive-relative "E:NivraSoft"
+    return ($t + [System.IO.Path]::DirectorySeparatorChar + 'NivraSoft')
+}
+
+function Update-PathPreview {
+    $text = ''
+    if ($null -ne $script:PathBox) { $text = $script:PathBox.Text }
+    $root = Resolve-InstallRoot $text
+    if ($null -ne $script:PrevApp) { $script:PrevApp.Text = (Join-NivraPath $root 'App') }
+    if ($null -ne $script:PrevDb) { $script:PrevDb.Text = (Join-NivraPath $root 'DBs' 'company1' 'db1') }
+    if ($null -ne $script:PrevBak) { $script:PrevBak.Text = (Join-NivraPath $root 'DBs' 'company1' 'backup') }
+}
+
+function Select-InstallFolder {
+    $dlg = New-Object System.Windows.Forms.FolderBrowserDialog
+    try {
+        $dlg.Description = 'پوشه نصب نیورا'
+        $dlg.SelectedPath = $script:PathBox.Text
+        if ($dlg.ShowDialog() -eq [System.Windows.Forms.DialogResult]::OK -and -not [string]::IsNullOrEmpty($dlg.SelectedPath)) {
+            $script:PathBox.Text = $dlg.SelectedPath
+            Update-PathPreview
+        }
+    } finally { $dlg.Dispose() }
+}
+
+function Show-Step2 {
+    Enter-Screen '✓  بررسی پیشنیازها' $script:clOk $script:clBrand
+
+    [void](Add-Text 'محل نصب' $script:fHead)
+    [void](Add-Text 'پیشنهاد: اولین درایو بعد از C. اگر نام پوشه NivraSoft نباشد، همینجا ساخته میشود.' $script:fSmall $script:clMuted 36)
+    Add-Gap 8
+
+    $row = New-Object System.Windows.Forms.Panel
+    $row.Width = $INNER_W
+    $row.Height = 28
+    $row.RightToLeft = [System.Windows.Forms.RightToLeft]::No
+    $tb = New-Object System.Windows.Forms.TextBox
+    $tb.Dock = [System.Windows.Forms.DockStyle]::Fill
+    $tb.Font = $script:fMono
+    $tb.RightToLeft = [System.Windows.Forms.RightToLeft]::No
+    $tb.TextAlign = [System.Windows.Forms.HorizontalAlignment]::Left
+    $tb.Text = Get-SuggestedRoot
+    $btn = New-Object System.Windows.Forms.Button
+    $btn.Text = 'انتخاب پوشه'
+    $btn.Width = 110
+    $btn.Dock = [System.Windows.Forms.DockStyle]::Right
+    $btn.FlatStyle = [System.Windows.Forms.FlatStyle]::Flat
+    $btn.BackColor = $script:clPanel
+    $row.Controls.Add($tb)
+    $row.Controls.Add($btn)
+    $script:stack.Controls.Add($row)
+    $script:PathBox = $tb
+    $script:PrevApp = $null
+    $script:PrevDb = $null
+    $script:PrevBak = $null
+    $btn.Add_Click({ Select-InstallFolder })
+    $tb.Add_TextChanged({ Update-PathPreview })
+
+    Add-Gap 8
+    [void](Add-Text 'محل برنامه:' $script:fSmall $script:clMuted 18)
+    $prevApp = Add-Path ''
+    [void](Add-Text 'محل اطلاعات شرکت اول:' $script:fSmall $script:clMuted 18)
+    $prevDb = Add-Path ''
+    [void](Add-Text 'محل پشتیبان شرکت اول:' $script:fSmall $script:clMuted 18)
+    $prevBak = Add-Path ''
+    $script:PrevApp = $prevApp
+    $script:PrevDb = $prevDb
+    $script:PrevBak = $prevBak
+    Update-PathPreview
+
+    Add-Gap 8
+    [void](Add-Text 'شرکتهای بعدی در پوشه DBs با نام company2، company3 و ... ساخته میشوند.' $script:fSmall $script:clMuted 22)
+    Add-Gap 8
+
+    $cb = New-Object System.Windows.Forms.CheckBox
+    $cb.Text = 'باز شدن مثل برنامه ویندوز (بدون نوار مرورگر)'
+    $cb.Font = $script:fBody
+    $cb.Width = $INNER_W
+    $cb.Height = 26
+    $cb.Checked = $true
+    $cb.RightToLeft = [System.Windows.Forms.RightToLeft]::Yes
+    $cb.TextAlign = [System.Drawing.ContentAlignment]::MiddleRight
+    $cb.CheckAlign = [System.Drawing.ContentAlignment]::MiddleRight
+    $cb.FlatStyle = [System.Windows.Forms.FlatStyle]::Flat
+    $script:stack.Controls.Add($cb)
+    $script:PwaBox = $cb
+    Add-Gap 8
+
+    $script:LogBox = New-NivraLogBox 88
+    Hide-HScroll
+
+    Write-Log 'مسیر را بررسی کنید و «شروع نصب» را بزنید.'
+
+    Set-ScreenButtons 'آمادهی نصب' 'شروع نصب' { Run-Install } 'مرحله قبل' { Show-Step1 }
+}
+
+# The log box of the location and update screens, added to the content stack.
+function New-NivraLogBox {
+    param([int]$Height)
+    $t = New-Object System.Windows.Forms.TextBox
+    $t.Multiline = $true
+    $t.ReadOnly = $true
+    $t.ScrollBars = [System.Windows.Forms.ScrollBars]::Vertical
+    $t.Width = $INNER_W
+    $t.Height = $Height
+    $t.BorderStyle = [System.Windows.Forms.BorderStyle]::FixedSingle
+    $t.BackColor = $script:clSoft
+    $t.Font = $script:fSmall
+    $t.RightToLeft = [System.Windows.Forms.RightToLeft]::Yes
+    $script:stack.Controls.Add($t)
+    return $t
+}
+
+# The first of <PackDir>, <AppDir> and Other holding Uninstall.exe, copied to
+# <Dest>\Uninstall.exe. Gives true when the file is in place.
+function Copy-NivraUninstaller {
+    param([string]$Other, [string]$Dest)
+    $src = $null
+    foreach ($d in @($PackDir, $AppDir, $Other)) {
+        if ([string]::IsNullOrEmpty($d)) { continue }
+        $p = Join-NivraPath $d 'Uninstall.exe'
+        if (Test-NivraFile $p) { $src = $p; break }
+    }
+    if ($null -eq $src) { return $false }
+    $to = Join-NivraPath $Dest 'Uninstall.exe'
+    try {
+        # already in place: copying a file onto itself would fail
+        if ((Get-NivraFullPath $src) -ieq (Get-NivraFullPath $to)) { return $true }
+        [System.IO.File]::Copy($src, $to, $true)
+        return $true
+    } catch {
+        return $false
+    }
+}
+
+# node -e "require('node:sqlite')": exit code 0 means the built-in storage engine.
+function Test-NivraSqlite {
+    param([string]$Node)
+    try {
+        return ((Invoke-NivraQuiet -FilePath $Node -Arguments "-e `"require('node:sqlite')`"") -eq 0)
+    } catch {
+        return $false
+    }
+}
+
+function Get-NivraNpm {
+    param([string]$Node)
+    $dir = Get-NivraParent $Node
+    if (-not [string]::IsNullOrEmpty($dir)) {
+        $p = Join-NivraPath $dir 'npm.cmd'
+        if (Test-NivraFile $p) { return $p }
+    }
+    return 'npm.cmd'
+}
+
+# The network-access script, called in this process. Its path is resolved as
+# a literal path first (PowerShell 7), then with wildcard characters escaped
+# (Windows PowerShell 5.1 reads brackets in a command path as wildcards).
+function Invoke-NivraFirewall {
+    param([string]$Script)
+    $cmd = $null
+    try { $cmd = $ExecutionContext.InvokeCommand.GetCommand($Script, [System.Management.Automation.CommandTypes]::ExternalScript) } catch { }
+    if ($null -eq $cmd) {
+        try { $cmd = $ExecutionContext.InvokeCommand.GetCommand([System.Management.Automation.WildcardPattern]::Escape($Script), [System.Management.Automation.CommandTypes]::ExternalScript) } catch { }
+    }
+    if ($null -eq $cmd) { $cmd = $Script }
+    $out = & $cmd -Port 8787 2>$null
+    return ((@($out) | ForEach-Object { [string]$_ }) -join "`n")
+}
+
+# The end of a screen: status line, main button and, when given, the second button.
+function Set-ScreenButtons {
+    param([string]$Status, [string]$MainText, [scriptblock]$Main, [string]$AltText = '', [scriptblock]$Alt = $null)
+    Set-Status $Status
+    $script:btnMain.Text = $MainText
+    $script:MainAction = $Main
+    if (-not [string]::IsNullOrEmpty($AltText)) {
+        $script:btnAlt.Text = $AltText
+        $script:btnAlt.Visible = $true
+        $script:AltAction = $Alt
+    }
+}
+
+# The paths of an installation below its root.
+function Get-InstallPaths {
+    param([string]$Root)
+    $data = Join-NivraPath $Root 'DBs' 'company1' 'db1'
+    return New-Object PSObject -Property @{
+        Root = $Root
+        App = (Join-NivraPath $Root 'App')
+        Data = $data
+        DbFile = (Join-NivraPath $data 'nivra.db')
+        Backup = (Join-NivraPath $Root 'DBs' 'company1' 'backup')
+    }
+}
+
+function Install-Folders {
+    param($P)
+    Write-Log ('● پوشهها: ' + $P.Root)
+    try {
+        Ensure-Dir $P.App
+        Ensure-Dir $P.Data
+        Ensure-Dir $P.Backup
+        Write-Log '   ✓ پوشه برنامه و پوشه اطلاعات ساخته شد'
+        return $true
+    } catch {
+        Write-Log ('   ✗ ساخت پوشه ممکن نشد: ' + $_.Exception.Message)
+        return $false
+    }
+}
+
+# The incoming application into <root>\App: copied, unpacked from an update
+# package, or already there.
+function Install-AppFiles {
+    param($P)
+    $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
+    $same = ((Get-NivraFullPath $AppDir) -ieq (Get-NivraFullPath $P.App))
+    $zip = Find-PayloadZip
+    try {
+        if ($present -and -not $same) {
+            Write-Log '● کپی فایلهای برنامه...'
+            Copy-Nivra $AppDir $P.App
+            Write-Log '   ✓ فایلها کپی شد'
+        } elseif (-not $present -and $zip) {
+            Write-Log '● استخراج فایل برنامه...'
+            Expand-Payload $zip $P.App
+            Write-Log '   ✓ فایلها آماده شد'
+        } elseif ($present -and $same) {
+            Write-Log '   ✓ برنامه از همین پوشه اجرا میشود — کپی لازم نبود'
+        } else {
+            Write-Log '✗ فایل برنامه (Nivra-Update-Package-....zip) کنار Setup.exe پیدا نشد.'
+            return $false
+        }
+        return $true
+    } catch {
+        Write-Log ('   ✗ ' + $_.Exception.Message)
+        return $false
+    }
+}
+
+function Install-Settings {
+    param($P)
+    Write-Log '● ثبت محل برنامه و اطلاعات...'
+    try {
+        Write-NivraConfig $P.Root $P.App $P.DbFile $P.Backup
+        Write-Log '   ✓ محل نصب ذخیره شد'
+        return $true
+    } catch {
+        Write-Log ('   ✗ ' + $_.Exception.Message)
+        return $false
+    }
+}
+
+# Dependencies are installed only when the target has no node_modules and
+# the runtime lacks its built-in storage engine.
+function Install-Dependencies {
+    param([string]$Target, [string]$Node)
+    Write-Log '● بررسی موتور ذخیره اطلاعات...'
+    $sqlite = Test-NivraSqlite $Node
+    if (Test-NivraFolder (Join-NivraPath $Target 'node_modules')) {
+        Write-Log '   ✓ وابستگیها از قبل هستند'
+        return $true
+    }
+    if ($sqlite) {
+        Write-Log '   ✓ پیشنیاز اجرا کافی است'
+        return $true
+    }
+    Write-Log '● نصب وابستگیها...'
+    try {
+        $code = Invoke-NivraProcess -FilePath (Get-NivraNpm $Node) -Arguments 'install --omit=dev --no-audit --no-fund' -WorkingDirectory $Target -Wait -Hidden
+    } catch {
+        Write-Log ('   ✗ ' + $_.Exception.Message)
+        return $false
+    }
+    if ($code -eq 0) {
+        Write-Log '   ✓ انجام شد'
+        return $true
+    }
+    Write-Log '   ✗ ناموفق — پیشنیاز اجرا را به نسخه جدیدتر بهروز کنید.'
+    return $false
+}
+
+# Network access never fails the run: its problems give a warning line.
+function Install-NetworkAccess {
+    param([string]$Target)
+    Write-Log '● دسترسی شبکه...'
+    $fw = Join-NivraPath $Target 'tools' 'firewall.ps1'
+    if (-not (Test-NivraFile $fw)) { return }
+    try {
+        $out = Invoke-NivraFirewall $fw
+    } catch {
+        Write-Log '   ! دسترسی شبکه بعداً از تنظیمات قابل انجام است'
+        return
+    }
+    if ($out -match 'ADDED') { Write-Log '   ✓ دسترسی شبکه باز شد' }
+    else { Write-Log '   ! بعداً از تنظیمات ← شبکه انجام دهید' }
+}
+
+# Shortcuts never fail the run either.
+function Install-Shortcuts {
+    param([string]$Target)
+    Write-Log '● آیکون روی میز کار...'
+    try {
+        New-NivraShortcuts $Target $script:WantPwa
+        Write-Log '   ✓ آیکون «نیورا» روی میز کار ساخته شد'
+    } catch {
+        Write-Log ('   ! ساخت آیکون: ' + $_.Exception.Message)
+    }
+}
+
+# The steps after the folders, each only while no earlier one has failed;
+# gives true when all went through.
+function Invoke-InstallSteps {
+    param($P, $Node)
+    if (-not (Install-Folders $P)) { return $false }
+    $ok = Install-AppFiles $P
+    if (Test-NivraFile (Join-NivraPath $P.App 'bin' 'nivra.js')) { $target = $P.App } else { $target = $AppDir }
+    $script:WorkDir = $target
+    if (-not $ok) { return $false }
+    if (Copy-NivraUninstaller $target $P.App) { Write-Log '   ✓ برنامه حذف نصب آماده شد' }
+    if (-not (Install-Settings $P)) { return $false }
+    if (-not (Install-Dependencies $target $Node.Path)) { return $false }
+    Install-NetworkAccess $target
+    Install-Shortcuts $target
+    return $true
+}
+
+function Run-Install {
+    Set-Busy $true 'در حال نصب...'
+    if ($null -ne $script:LogBox) { $script:LogBox.Clear() }
+    $node = Find-Node
+    if ($null -eq $node) {
+        Write-Log '✗ پیشنیاز اجرا پیدا نشد. به مرحلهی قبل برگردید.'
+        Set-Busy $false
+        return
+    }
+    $text = ''
+    if ($null -ne $script:PathBox) { $text = $script:PathBox.Text }
+    $p = Get-InstallPaths (Resolve-InstallRoot $text)
+    if ($null -ne $script:PwaBox) { $script:WantPwa = [bool]$script:PwaBox.Checked } else { $script:WantPwa = $true }
+
+    $ok = Invoke-InstallSteps $p $node
+
+    Set-Busy $false
+    Reset-Buttons
+    if ($ok) {
+        Write-Log ''
+        Write-Log 'نصب با موفقیت انجام شد.'
+        Write-Log ('برنامه: ' + $p.App)
+        Write-Log ('اطلاعات: ' + $p.Data)
+        Write-Log ('پشتیبان: ' + $p.Backup)
+        Set-ScreenButtons 'نصب کامل شد' 'اجرای نیورا' { Start-AndClose } 'بستن' { Close-NivraWindow }
+    } else {
+        Set-ScreenButtons 'نصب ناتمام ماند' 'تلاش دوباره' { Run-Install } 'بستن' { Close-NivraWindow }
+    }
+}
+
+# ---------------------------------------------------------------------------
+# Updating an existing installation
+# ---------------------------------------------------------------------------
+
+# 1 when version A is the higher, -1 when B is, 0 when equal. Each dot field
+# keeps its digits 0-9 only and reads as a 32-bit signed integer; a field
+# without digits, or too large for that range, counts as 0.
+function Compare-Ver {
+    param($A, $B)
+    $fa = ([string]$A).Split('.')
+    $fb = ([string]$B).Split('.')
+    $n = [Math]::Max($fa.Length, $fb.Length)
+    for ($i = 0; $i -lt $n; $i++) {
+        $x = 0
+        $y = 0
+        if ($i -lt $fa.Length) { $x = ConvertTo-VerField $fa[$i] }
+        if ($i -lt $fb.Length) { $y = ConvertTo-VerField $fb[$i] }
+        if ($x -gt $y) { return 1 }
+        if ($x -lt $y) { return -1 }
+    }
+    return 0
+}
+
+function ConvertTo-VerField {
+    param([string]$Field)
+    $digits = $Field -replace '[^0-9]', ''
+    $v = 0
+    if (-not [int]::TryParse($digits, [System.Globalization.NumberStyles]::None, [System.Globalization.CultureInfo]::InvariantCulture, [ref]$v)) { return 0 }
+    return $v
+}
+
+function Get-InstalledInfo {
+    $cfg = Get-NivraConfig
+    if ($null -eq $cfg) { return $null }
+    $dir = [string]$cfg.appDir
+    if ([string]::IsNullOrEmpty($dir)) {
+        $ir = [string]$cfg.installRoot
+        if (-not [string]::IsNullOrEmpty($ir)) { $dir = Join-NivraPath $ir 'App' }
+    }
+    if ([string]::IsNullOrEmpty($dir)) { return $null }
+    if (-not (Test-NivraFile (Join-NivraPath $dir 'bin' 'nivra.js'))) { return $null }
+    $inst = [string]$cfg.appVersion
+    if ([string]::IsNullOrEmpty($inst)) { $inst = [string](Get-PkgVersion $dir) }
+    $inc = Get-PkgVersion $AppDir
+    return (New-Object PSObject -Property @{ AppDir = $dir; InstalledVersion = $inst; IncomingVersion = $inc })
+}
+
 function Show-ExistingInstall {
-    Show-Step1
+    $info = Get-InstalledInfo
+    if ($null -eq $info) { Show-Step1; return }
+    Enter-Screen 'نرمافزار نصب است' $script:clBrand $script:clMuted 'بهروزرسانی'
+
+    [void](Add-Text 'نرمافزار روی این سیستم نصب است' $script:fHead)
+    Add-Gap 8
+    [void](Add-Text 'مایل به بهروزرسانی هستید؟')
+    Add-Gap 10
+    if (-not [string]::IsNullOrEmpty($info.InstalledVersion)) {
+        [void](Add-Box ('نسخه نصبشده:  ' + $info.InstalledVersion) 44 $script:clBrand)
+        Add-Gap 8
+    }
+    if (-not [string]::IsNullOrEmpty($info.IncomingVersion)) {
+        [void](Add-Box ('نسخه این بسته:  ' + $info.IncomingVersion) 44 $script:clOk)
+        Add-Gap 8
+    }
+    [void](Add-Text 'محل برنامه:' $script:fSmall $script:clMuted 18)
+    [void](Add-Path $info.AppDir)
+    Add-Gap 10
+    [void](Add-Text 'بهروزرسانی فقط فایلهای برنامه را عوض میکند. اطلاعات شرکتها دست نمیخورند.' $script:fSmall $script:clMuted 40)
+
+    Set-ScreenButtons 'نرمافزار از قبل نصب است' 'بهروزرسانی' { Confirm-Update } 'انصراف' { Close-NivraWindow }
+    $script:Existing = $info
+}
+
+function Confirm-Update {
+    $info = $script:Existing
+    if ($null -eq $info) { return }
+    $inst = [string]$info.InstalledVersion
+    $inc = [string]$info.IncomingVersion
+    if ($inst -ne '' -and $inc -ne '' -and (Compare-Ver $inst $inc) -eq 1) {
+        Show-NivraMessage ('نسخه نصبشده (' + $inst + ') از نسخهای که میخواهید نصب کنید (' + $inc + ') بالاتر است.' + $NL + $NL + 'نصب این بسته لازم نیست.') 'Information'
+        return
+    }
+    Run-Update $info
+}
+
+# Sets appVersion of the settings file to the updated application's version,
+# every other member kept; a missing or unparsable file is left alone.
+function Update-NivraConfigVersion {
+    param([string]$Folder)
+    $cfg = Get-NivraConfig
+    if ($null -eq $cfg -or -not ($cfg -is [System.Management.Automation.PSCustomObject])) { return }
+    $ver = [string](Get-PkgVersion $Folder)
+    if ([string]::IsNullOrEmpty($ver)) { return }
+    if ($null -ne $cfg.PSObject.Properties['appVersion']) { $cfg.appVersion = $ver }
+    else { Add-Member -InputObject $cfg -MemberType NoteProperty -Name 'appVersion' -Value $ver }
+    $json = ConvertTo-Json -InputObject $cfg -Depth 8
+    Write-NivraFileAtomic (Get-NivraConfigPath) $json
+}
+
+# The new application files over the installed folder: copied, or unpacked
+# from an update package. Gives true on success.
+function Update-AppFiles {
+    param([string]$Dir)
+    $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
+    $zip = Find-PayloadZip
+    try {
+        if ($present) {
+            Write-Log '● کپی فایلهای تازه...'
+            Copy-Nivra $AppDir $Dir
+        } elseif ($zip) {
+            Write-Log '● استخراج بسته...'
+            Expand-Payload $zip $Dir
+        } else {
+            Write-Log '✗ فایل برنامه پیدا نشد.'
+            return $false
+        }
+        Write-Log '   ✓ فایلها بهروز شد'
+        return $true
+    } catch {
+        Write-Log ('   ✗ ' + $_.Exception.Message)
+        return $false
+    }
+}
+
+function Run-Update {
+    param($Info)
+    Set-Busy $true 'در حال بهروزرسانی...'
+    Clear-Body
+    Reset-Buttons
+    [void](Add-Text 'بهروزرسانی برنامه' $script:fHead)
+    Add-Gap 8
+    $script:LogBox = New-NivraLogBox 220
+    Hide-HScroll
+
+    $dir = [string]$Info.AppDir
+    Write-Log ('● محل برنامه: ' + $dir)
+    $ok = Update-AppFiles $dir
+    if ($ok) {
+        # neither step fails the update: the files are already in place
+        try { [void](Copy-NivraUninstaller $dir $dir) } catch { }
+        try { Update-NivraConfigVersion $dir } catch { }
+    }
+
+    Set-Busy $false
+    Reset-Buttons
+    if ($ok) {
+        Write-Log ''
+        Write-Log 'بهروزرسانی انجام شد.'
+        $script:WorkDir = $dir
+        Set-ScreenButtons 'بهروزرسانی کامل شد' 'اجرای نیورا' { Start-AndClose } 'بستن' { Close-NivraWindow }
+    } else {
+        Set-ScreenButtons 'بهروزرسانی ناتمام ماند' 'تلاش دوباره' { Confirm-Update } 'بستن' { Close-NivraWindow }
+    }
 }
 
 # ---------------------------------------------------------------------------
