@@ -13,6 +13,9 @@ packages=(
   wine wine64 xvfb xauth                     # running and seeing the programs
   zip unzip p7zip-full                       # archives made by real tools in the tests
 )
+# Node and npm install the fonts that Uninstall.exe carries; take Debian's
+# only where the machine has none of its own.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for pkg in "${packages[@]}"; do
@@ -29,3 +32,10 @@ fi
 
 # The script bench: PowerShell 7 and Pester from NuGet, into .tools/.
 bash "$root/tools/install-script-bench.sh"
+
+# The Vazirmatn fonts that Uninstall.exe carries, at the version its lockfile pins.
+fonts="$root/uninstall/fonts"
+if ! grep -qs '"version": "33.0.3"' "$fonts/node_modules/vazirmatn/package.json"; then
+  echo "setup: installing the Vazirmatn fonts"
+  (cd "$fonts" && npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null)
+fi

@@ -229,6 +229,10 @@ Error readFile(std::string_view p, std::string& content) {
     content.clear();
     File file;
     if (Error err = File::openRead(p, file)) return err;
+    return readAll(file, content);
+}
+
+Error readAll(File& file, std::string& content) {
     char buffer[64 * 1024];
     while (true) {
         size_t got = 0;

@@ -71,5 +71,7 @@ private:
 };
 
 Error copyStream(File& from, File& to);
+// The rest of an open file, appended to `content`.
+Error readAll(File& file, std::string& content);
 
 }  // namespace nivra::fs

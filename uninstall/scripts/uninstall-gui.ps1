@@ -486,13 +486,13 @@ function Remove-AppFiles {
 function Test-CmdSafeText {
     param([string]$Text)
     if ($Text.Contains('"')) { return $false }
-    $dynamic = @('CD', 'DATE', 'TIME', 'RANDOM', 'ERRORLEVEL', 'CMDEXTVERSION', 'CMDCMDLINE', 'HIGHESTNUMANODENUMBER')
+    # cmd's own dynamic variables, then the environment (names without regard to case)
+    $names = @('CD', 'DATE', 'TIME', 'RANDOM', 'ERRORLEVEL', 'CMDEXTVERSION', 'CMDCMDLINE', 'HIGHESTNUMANODENUMBER')
+    $names += @([Environment]::GetEnvironmentVariables().Keys)
     $parts = $Text.Split([char]'%')
     for ($i = 1; $i -lt $parts.Length - 1; $i++) {
         $name = $parts[$i].Split([char]':')[0]
-        if ($name.Length -eq 0) { continue }
-        if ($dynamic -contains $name) { return $false }
-        if ($null -ne [Environment]::GetEnvironmentVariable($name)) { return $false }
+        if ($name.Length -gt 0 -and $names -contains $name) { return $false }
     }
     return $true
 }

@@ -1,0 +1,121 @@
+#include "launcher.hpp"
+
+#include "core/winpath.hpp"
+#include "messages.hpp"
+#include "win/env.hpp"
+#include "win/fs.hpp"
+#include "win/locate.hpp"
+#include "win/package_file.hpp"
+#include "win/package_search.hpp"
+#include "win/run_log.hpp"
+#include "win/script_launch.hpp"
+#include "win/unpack.hpp"
+
+namespace nivra::setup {
+
+namespace {
+
+class SetupRun {
+public:
+    SetupRun(Host& host, std::string_view script)
+        : host_(host),
+          script_(script),
+          temp_(env::tempFolder()),
+          log_(path::join(temp_, "Nivra-Setup.log")),
+          payload_(path::join(temp_, "Nivra-Setup-Payload")) {}
+
+    int run();
+
+private:
+    int fail(const char* message) {
+        host_.messageBox(message, ui::kErrorBox);
+        return 1;
+    }
+    void note(const std::string& line) const { appendLog(log_, line); }
+
+    bool stageScript(const std::string& packDir);
+    enum class Unpacked { Done, Mismatch, NoFolder, Failed };
+    Unpacked unpackPackage(const std::string& package);
+    std::string chooseAppFolder(const std::string& package, const std::string& packDir);
+
+    Host& host_;
+    std::string_view script_;
+    std::string temp_, log_, payload_;
+    std::string stagedPath_;
+    fs::File stagedHeld_;  // the staged script, kept unchangeable until it has run
+};
+
+// The temporary folder first; the pack folder when that cannot be written.
+bool SetupRun::stageScript(const std::string& packDir) {
+    const std::string stagingDir = path::join(temp_, "Nivra-Setup");
+    (void)fs::makeDirs(stagingDir);
+    for (const std::string& candidate :
+         {path::join(stagingDir, "installer-gui.ps1"), path::join(packDir, "nivra-installer-gui.ps1")}) {
+        fs::File held;
+        if (!writePS1(candidate, script_, held)) {
+            stagedPath_ = candidate;
+            stagedHeld_ = std::move(held);
+            return true;
+        }
+    }
+    return false;
+}
+
+// One open package from its check to the end of unpacking, so the bytes
+// that passed are the bytes unpacked.
+SetupRun::Unpacked SetupRun::unpackPackage(const std::string& package) {
+    PackageFile file;
+    if (verifyChecksum(file, package, MissingChecksum::Accepted, nullptr)) return Unpacked::Mismatch;
+    (void)fs::removeAll(payload_);
+    if (fs::makeDirs(payload_)) return Unpacked::NoFolder;
+    if (Error err = unzip(file, package, payload_)) {
+        note("unzip err=" + err.text());
+        return Unpacked::Failed;
+    }
+    return Unpacked::Done;
+}
+
+std::string SetupRun::chooseAppFolder(const std::string& package, const std::string& packDir) {
+    std::string found = package.empty() ? "" : findAppRoot(payload_);
+    if (found.empty()) found = findNearbyApp(packDir);
+    return found.empty() ? packDir : found;
+}
+
+int SetupRun::run() {
+    auto ownPath = host_.executablePath();
+    if (!ownPath || ownPath->empty()) return fail(S1);
+    const std::string packDir = path::parent(*ownPath);
+    note("pack=" + packDir);
+
+    if (!stageScript(packDir)) return fail(S2);
+    note("ps1=" + stagedPath_);
+
+    const std::string package = findZip(packDir);
+    note("zip=" + package);
+    if (!package.empty()) {
+        switch (unpackPackage(package)) {
+            case Unpacked::Mismatch: return fail(S3);
+            case Unpacked::NoFolder: return fail(S4);
+            case Unpacked::Failed: return fail(S5);
+            case Unpacked::Done: break;
+        }
+    }
+
+    const std::string appDir = chooseAppFolder(package, packDir);
+    note("app=" + appDir);
+    if (package.empty() && !fs::exists(path::join(appDir, "bin\\nivra.js"))) return fail(S6);
+
+    const std::string powerShell = powerShellPath();
+    note("ps=" + powerShell);
+    if (Error err = runPS1(host_, {powerShell, stagedPath_, appDir, packDir, log_})) {
+        note("run err=" + err.text());
+        return fail(S7);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runSetup(Host& host, std::string_view installerScript) { return SetupRun(host, installerScript).run(); }
+
+}  // namespace nivra::setup

@@ -1,0 +1,46 @@
+#include "launcher.hpp"
+
+#include "core/winpath.hpp"
+#include "messages.hpp"
+#include "win/env.hpp"
+#include "win/fs.hpp"
+#include "win/locate.hpp"
+#include "win/script_launch.hpp"
+
+namespace nivra::uninstall {
+
+namespace {
+
+int fail(Host& host, const char* message) {
+    host.messageBox(message, ui::kErrorBox);
+    return 1;
+}
+
+// The script falls back to installed fonts when these cannot be written.
+void writeFonts(const std::string& folder, const Payload& payload) {
+    (void)fs::writeFile(path::join(folder, "Vazirmatn-Regular.ttf"), payload.regularFont);
+    (void)fs::writeFile(path::join(folder, "Vazirmatn-Bold.ttf"), payload.boldFont);
+}
+
+}  // namespace
+
+int runUninstall(Host& host, const Payload& payload) {
+    auto ownPath = host.executablePath();
+    if (!ownPath || ownPath->empty()) return fail(host, U1);
+    const std::string packDir = path::parent(*ownPath);
+    const std::string appDir = findApp(packDir);
+
+    const std::string temp = env::tempFolder();
+    const std::string stagingDir = path::join(temp, "Nivra-Uninstall");
+    (void)fs::makeDirs(stagingDir);
+    const std::string script = path::join(stagingDir, "uninstall-gui.ps1");
+    fs::File held;  // the staged script, kept unchangeable until it has run
+    if (writePS1(script, payload.script, held)) return fail(host, U2);
+    writeFonts(stagingDir, payload);
+
+    const std::string runLog = path::join(temp, "Nivra-Uninstall.log");
+    if (runPS1(host, {powerShellPath(), script, appDir, packDir, runLog})) return fail(host, U3);
+    return 0;
+}
+
+}  // namespace nivra::uninstall
