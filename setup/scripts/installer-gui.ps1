@@ -693,23 +693,34 @@ function Get-SearchRoots {
     return $list.ToArray()
 }
 
-function Find-Installer {
-    foreach ($root in (Get-SearchRoots)) {
-        if (-not (Test-NivraFolder $root)) { continue }
+# In the first of the folders that has any, the last by name of the plain
+# files whose name passes Match; nothing when no folder has one. A folder
+# that cannot be listed is passed over.
+function Find-LastFileByName {
+    param([string[]]$Folders, [scriptblock]$Match)
+    foreach ($dir in $Folders) {
+        if (-not (Test-NivraFolder $dir)) { continue }
         try {
             $names = New-Object System.Collections.Generic.List[string]
-            foreach ($full in [System.IO.Directory]::GetFiles($root)) {
+            foreach ($full in [System.IO.Directory]::GetFiles($dir)) {
                 $name = [System.IO.Path]::GetFileName($full)
-                $ext = [System.IO.Path]::GetExtension($name)
-                if ($name -like 'node*' -and ($ext -eq '.msi' -or $ext -eq '.exe')) { $names.Add($name) }
+                if (& $Match $name) { $names.Add($name) }
             }
             if ($names.Count -gt 0) {
                 $names.Sort([System.StringComparer]::OrdinalIgnoreCase)
-                return (Join-NivraPath $root $names[$names.Count - 1])
+                return (Join-NivraPath $dir $names[$names.Count - 1])
             }
         } catch { }
     }
     return $null
+}
+
+function Find-Installer {
+    return (Find-LastFileByName @(Get-SearchRoots) {
+        param($name)
+        $ext = [System.IO.Path]::GetExtension($name)
+        ($name -like 'node*' -and ($ext -eq '.msi' -or $ext -eq '.exe'))
+    })
 }
 
 function Get-PrereqFolder {
@@ -914,30 +925,12 @@ function Invoke-NivraQuiet {
 # by name of the plain files named Nivra-Update-Package-*.zip in any letter case.
 function Find-PayloadZip {
     $dirs = New-Object System.Collections.Generic.List[string]
-    $cands = @()
-    if (-not [string]::IsNullOrEmpty($PackDir)) { $cands += $PackDir }
-    $cands += $AppDir
-    $parent = Get-NivraParent $AppDir
-    if (-not [string]::IsNullOrEmpty($parent)) { $cands += $parent }
+    $cands = @($PackDir, $AppDir, (Get-NivraParent $AppDir))
     foreach ($d in $cands) {
         if ([string]::IsNullOrEmpty($d)) { continue }
         if (-not $dirs.Contains($d)) { $dirs.Add($d) }
     }
-    foreach ($dir in $dirs) {
-        if (-not (Test-NivraFolder $dir)) { continue }
-        try {
-            $names = New-Object System.Collections.Generic.List[string]
-            foreach ($full in [System.IO.Directory]::GetFiles($dir)) {
-                $name = [System.IO.Path]::GetFileName($full)
-                if ($name -like 'Nivra-Update-Package-*.zip') { $names.Add($name) }
-            }
-            if ($names.Count -gt 0) {
-                $names.Sort([System.StringComparer]::OrdinalIgnoreCase)
-                return (Join-NivraPath $dir $names[$names.Count - 1])
-            }
-        } catch { }
-    }
-    return $null
+    return (Find-LastFileByName $dirs.ToArray() { param($name) $name -like 'Nivra-Update-Package-*.zip' })
 }
 
 # Safety: the archive may come from anywhere. An entry name is taken
