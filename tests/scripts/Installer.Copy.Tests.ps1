@@ -5,8 +5,6 @@ BeforeAll {
     . (Join-Path $PSScriptRoot 'Bench.ps1')
     . (Join-Path $PSScriptRoot 'fixtures/installer/InstallerBench.ps1')
     $Root = New-BenchRoot
-    $Sep = [string][System.IO.Path]::DirectorySeparatorChar
-    $CopyArgsTail = @('/E', '/NFL', '/NDL', '/NJH', '/NJS', '/nc', '/ns', '/np', '/XD', 'node_modules', '/XD', '.git', '/XD', 'Prerequisites', '/XF', 'Setup.exe')
     function Get-UnpackFolders { @([System.IO.Directory]::GetDirectories($env:TEMP, 'nivra-unpack-*')) }
 }
 

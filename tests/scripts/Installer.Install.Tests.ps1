@@ -5,8 +5,6 @@ BeforeAll {
     . (Join-Path $PSScriptRoot 'Bench.ps1')
     . (Join-Path $PSScriptRoot 'fixtures/installer/InstallerBench.ps1')
     $Root = New-BenchRoot
-    $Sep = [string][System.IO.Path]::DirectorySeparatorChar
-    $CopyArgsTail = @('/E', '/NFL', '/NDL', '/NJH', '/NJS', '/nc', '/ns', '/np', '/XD', 'node_modules', '/XD', '.git', '/XD', 'Prerequisites', '/XF', 'Setup.exe')
     function New-Drive { param([string]$Name, [bool]$Ready = $true, [string]$Type = 'Fixed') New-Object PSObject -Property @{ Name = $Name; IsReady = $Ready; DriveType = $Type } }
     function Get-LogLines { @($script:LogBox.Lines | Select-Object -SkipLast 1) }
 
@@ -361,7 +359,7 @@ Describe 'the install run' {
             $lines = Get-LogLines
             $lines[[array]::IndexOf($lines, '● آیکون روی میز کار...') + 1] | Should -BeExactly '   ! ساخت آیکون: آیکون روی میز کار ذخیره نشد'
             $lblStatus.Text | Should -BeExactly 'نصب کامل شد'
-            @($BenchShortcuts | ForEach-Object { Split-Path -Leaf $_.Path }) | Should -Be @('نیورا.lnk', 'حذف نیورا.lnk')
+            @($BenchShortcuts | ForEach-Object { [System.IO.Path]::GetFileName($_.Path) }) | Should -Be @('نیورا.lnk', 'حذف نیورا.lnk')
         }
 
         It 'fails on <Case> with its line, then the retry runs again over what is left' -ForEach @(
@@ -469,7 +467,7 @@ Describe 'shortcuts and the start' {
         New-NivraShortcuts $App $true
         $wicon = (Join-Path $env:SystemRoot 'System32/wscript.exe') + ',2'
         @($BenchShortcuts | ForEach-Object { $_.IconLocation }) | Should -Be @($wicon, $wicon)
-        @($BenchShortcuts | ForEach-Object { Split-Path -Leaf $_.Path }) | Should -Be @('نیورا.lnk', 'نیورا.lnk')
+        @($BenchShortcuts | ForEach-Object { [System.IO.Path]::GetFileName($_.Path) }) | Should -Be @('نیورا.lnk', 'نیورا.lnk')
     }
 
     It 'throws <Want> when <Case>' -ForEach @(
@@ -482,7 +480,7 @@ Describe 'shortcuts and the start' {
         & $Break
         { New-NivraShortcuts $App $true } | Should -Throw -ExpectedMessage $Want
         if ($Case -like '*saved') {
-            @($BenchShortcuts | ForEach-Object { Split-Path -Leaf $_.Path }) | Should -Be @('نیورا.lnk', 'حذف نیورا.lnk')
+            @($BenchShortcuts | ForEach-Object { [System.IO.Path]::GetFileName($_.Path) }) | Should -Be @('نیورا.lnk', 'حذف نیورا.lnk')
         }
     }
 
