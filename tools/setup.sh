@@ -10,7 +10,8 @@ packages=(
   g++-mingw-w64-x86-64 libz-mingw-w64-dev   # the Windows programs
   clang libclang-rt-14-dev zlib1g-dev        # the native core, sanitizers and fuzzers
   googletest nlohmann-json3-dev
-  wine wine64 xvfb xauth                     # running and seeing the programs
+  wine wine64 xvfb xauth fonts-dejavu-core   # running and seeing the programs (Persian glyphs)
+  time bc                                    # tools/bench-package.sh
   zip unzip p7zip-full                       # archives made by real tools in the tests
 )
 # Node and npm install the fonts that Uninstall.exe carries; take Debian's

@@ -12,14 +12,18 @@ fi
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
-if [ ! -f "$prefix/.nivra-ready" ]; then
+if [ ! -f "$prefix/.nivra-ready-2" ]; then
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
-    if [ ! -f "$prefix/.nivra-ready" ]; then
+    if [ ! -f "$prefix/.nivra-ready-2" ]; then
       wineboot -i >/dev/null 2>&1 || true
+      # Wine's Tahoma has no Persian letters: boxes and dialogs fall back to
+      # DejaVu Sans for them, as Windows falls back through its font links.
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v Tahoma /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f >/dev/null 2>&1
       wineserver -w
-      touch "$prefix/.nivra-ready"
+      touch "$prefix/.nivra-ready-2"
     fi
   ) 9>"$prefix.lock"
 fi

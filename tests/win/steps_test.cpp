@@ -6,6 +6,7 @@
 #include "steps.hpp"
 #include "support.hpp"
 #include "win/fs.hpp"
+#include "win/locate.hpp"
 #include "win/wide.hpp"
 
 using namespace nivra;
@@ -52,6 +53,26 @@ TEST_F(Steps, CopyTreeOfASkippedRootCopiesNothing) {
     EXPECT_FALSE(update::copyTree(host, tree / "node_modules", tree / "dst"));
     EXPECT_FALSE(fs::linkStatus(tree / "dst").found);
     EXPECT_TRUE(update::copyTree(host, tree / "missing", tree / "dst").failed());
+}
+
+TEST_F(Steps, LinksInsideTheTreesAreNeverFollowed) {
+    writeText(tree / "outside\\secret.txt", "not the application's");
+    makeApp(tree / "app", "1.0");
+    if (!makeFolderLink(tree / "outside", tree / "app\\linked")) GTEST_SKIP() << "no folder links here";
+    makeApp(tree / "payload", "1.1");
+    ASSERT_TRUE(makeFolderLink(tree / "outside", tree / "payload\\linked-too"));
+
+    ASSERT_FALSE(update::copyTree(host, tree / "app", tree / "rollback"));  // the snapshot
+    EXPECT_FALSE(fs::linkStatus(tree / "rollback\\linked").found);
+    ASSERT_FALSE(update::copyTree(host, tree / "payload", tree / "app"));  // the copy
+    EXPECT_FALSE(fs::linkStatus(tree / "app\\linked-too").found);
+    ASSERT_FALSE(update::copyTree(host, tree / "rollback", tree / "app"));  // the restore
+    EXPECT_EQ(findAppRoot(tree / "outside"), "");
+
+    // Removing the tree takes the link at most (Wine refuses even that),
+    // never what it points at.
+    (void)fs::removeAll(tree / "app");
+    EXPECT_EQ(readText(tree / "outside\\secret.txt"), "not the application's");
 }
 
 TEST_F(Steps, LockedTargetFailsAfterSixAttemptsWithNoPartLeft) {

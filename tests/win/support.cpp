@@ -153,6 +153,38 @@ std::string makeZip(const std::vector<ZipItem>& items) {
     return body + directory + end;
 }
 
+namespace {
+
+std::optional<std::string> unixPath(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix) return std::nullopt;
+    char* converted = toUnix(wide(windowsPath).c_str());
+    if (!converted) return std::nullopt;
+    std::string result(converted);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return result;
+}
+
+}  // namespace
+
+bool makeFolderLink(const std::string& target, const std::string& link) {
+    auto unixTarget = unixPath(target), unixLink = unixPath(link);
+    if (!unixTarget || !unixLink) return false;
+    std::wstring command = L"Z:\\bin\\ln -s \"" + wide(*unixTarget) + L"\" \"" + wide(*unixLink) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return fs::linkStatus(link).reparsePoint;
+}
+
 // A plain SHA-256 of the tests' own, so the program's hashing is checked
 // against something other than itself.
 std::string sha256Hex(const std::string& bytes) {

@@ -77,6 +77,11 @@ struct ZipItem {
 std::string makeZip(const std::vector<ZipItem>& items);  // stored entries
 std::string sha256Hex(const std::string& bytes);
 
+// Makes `link` a symbolic link to the folder `target`. Under Wine the link
+// is made on the Linux side, where Wine shows it as a reparse point, as
+// Windows shows a junction. False when links cannot be made here.
+bool makeFolderLink(const std::string& target, const std::string& link);
+
 // The run log's lines without their time stamps.
 std::vector<std::string> logLines(const std::string& logPath);
 

@@ -1,0 +1,68 @@
+// Times one step of the package check or unpacking with the updater's own
+// code, for tools/bench-package.sh. Usage:
+//   bench_package bare <package>           a bare BCrypt SHA-256 loop over the file
+//   bench_package verify <package>         the updater's checksum check
+//   bench_package unzip <package> <folder> the updater's unpacking
+#include <windows.h>
+#include <bcrypt.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "win/fs.hpp"
+#include "win/unpack.hpp"
+#include "win/wide.hpp"
+
+namespace {
+
+int bareHash(const std::string& file) {
+    HANDLE h = CreateFileW(nivra::fs::systemPath(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    BCRYPT_ALG_HANDLE algorithm;
+    BCRYPT_HASH_HANDLE hash;
+    BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+    BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
+    std::vector<unsigned char> buffer(1 << 20);
+    DWORD n = 0;
+    while (ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) && n > 0)
+        BCryptHashData(hash, buffer.data(), n, 0);
+    unsigned char digest[32];
+    BCryptFinishHash(hash, digest, sizeof digest, 0);
+    BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    CloseHandle(h);
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) return 2;
+    const std::string mode = nivra::narrow(argv[1]), package = nivra::narrow(argv[2]);
+    auto start = std::chrono::steady_clock::now();
+    int code = 0;
+    if (mode == "bare") {
+        code = bareHash(package);
+    } else if (mode == "verify") {
+        nivra::PackageFile held;
+        nivra::Error err = nivra::verifyChecksum(held, package, nivra::MissingChecksum::IsError, nullptr);
+        if (err) std::fprintf(stderr, "verify: %s\n", err.text().c_str());
+        code = err ? 1 : 0;
+    } else if (mode == "unzip" && argc > 3) {
+        nivra::PackageFile held;
+        nivra::Error err = nivra::unzip(held, package, nivra::narrow(argv[3]));
+        if (err) std::fprintf(stderr, "unzip: %s\n", err.text().c_str());
+        code = err ? 1 : 0;
+    } else {
+        return 2;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    std::printf("%s seconds=%.3f peak_mib=%.1f\n", mode.c_str(), seconds, memory.PeakWorkingSetSize / 1048576.0);
+    return code;
+}
