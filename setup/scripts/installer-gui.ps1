@@ -819,7 +819,7 @@ function Show-Step1 {
     $script:AltAction = { Open-PrereqFolder }
 }
 
-# Safety (issue 6): the runtime installer runs with administrator rights and
+# Safety: the runtime installer runs with administrator rights and
 # without questions, so it runs only when its Authenticode signature is valid.
 function Test-NivraSignature {
     param([string]$Path)
