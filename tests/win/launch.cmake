@@ -15,3 +15,9 @@ target_compile_definitions(win_tests PRIVATE
   NIVRA_SETUP_EXE="Z:$<TARGET_FILE:Setup>"
   NIVRA_UNINSTALL_EXE="Z:$<TARGET_FILE:Uninstall>"
   NIVRA_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}")
+
+# The release tool, and the pack it makes from the sample application taken
+# apart by the real programs.
+add_test(NAME release_tool COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/release/test_make_release.py)
+add_test(NAME release_pack COMMAND ${CMAKE_SOURCE_DIR}/tests/release/release-pack-check.sh
+                                   ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
