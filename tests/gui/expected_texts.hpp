@@ -14,6 +14,17 @@ inline constexpr const char* M8 = "فایل بهروزرسانی معتبر نی
 // installed and incoming version (each "%s"); install?
 inline constexpr const char* M12 = "نسخه نصبشده:  %s\nنسخه این بسته:  %s\n\nبهروزرسانی فقط فایلهای برنامه را عوض میکند.\nاطلاعات شرکتها دست نمیخورند.\n\nنصب شود؟";
 
+// package version not stated; update cancelled
+inline constexpr const char* M10 = "نسخه بسته مشخص نیست.\nبهروزرسانی لغو شد.";
+// installed version higher; continue?
+inline constexpr const char* M11 = "نسخه نصبشده (%s) از نسخه این بسته (%s) بالاتر است.\nادامه میدهید؟";
+// update incomplete, program restored; close the program and try again
+inline constexpr const char* M13 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برگشت.\nبرنامه را ببندید و دوباره تلاش کنید.";
+// update incomplete, program restored
+inline constexpr const char* M14 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برگشت.";
+// update done, version (each "%s"); open the program?
+inline constexpr const char* M15 = "بهروزرسانی انجام شد.\nنسخه: %s\n\nبرنامه باز شود؟";
+
 inline constexpr const char* kDialogTitle = "انتخاب بسته بهروزرسانی نیورا";
 inline constexpr const char* kPackageFilterName = "بسته بهروزرسانی (*.zip)";
 inline constexpr const char* kAllFilesFilterName = "همه فایلها (*.*)";
