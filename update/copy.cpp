@@ -11,17 +11,6 @@ namespace {
 constexpr int kCopyAttempts = 6;
 constexpr auto kRetryPause = std::chrono::milliseconds(400);
 
-Error absolutePath(const std::string& p, std::string& absolute) {
-    if (path::isAbsolute(p)) {
-        absolute = path::clean(p);
-        return {};
-    }
-    auto cwd = env::currentFolder();
-    if (!cwd) return Error::failure("getwd: the working folder cannot be read");
-    absolute = path::absolute(p, *cwd);
-    return {};
-}
-
 // Copies the contents of `source` into `target`, one folder level at a
 // time, in byte-wise name order. Links and junctions are never entered or
 // copied, so the walk stays inside the tree it was given.
@@ -50,8 +39,8 @@ bool skipName(const std::string& name) {
 
 Error copyTree(Host& host, const std::string& sourceFolder, const std::string& targetFolder) {
     std::string source, target;
-    if (Error err = absolutePath(sourceFolder, source)) return err;
-    if (Error err = absolutePath(targetFolder, target)) return err;
+    if (Error err = fs::makeAbsolute(sourceFolder, source)) return err;
+    if (Error err = fs::makeAbsolute(targetFolder, target)) return err;
     fs::Status root = fs::linkStatus(source);
     if (!root.found) return Error::failure("lstat " + source + ": The system cannot find the file specified.");
     if (skipName(path::base(source))) return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/winpath.hpp"
+#include "env.hpp"
 #include "sys_error.hpp"
 #include "wide.hpp"
 
@@ -178,30 +179,10 @@ Error File::read(void* buffer, size_t size, size_t& got) {
 }
 
 Error File::readAt(uint64_t offset, void* buffer, size_t size, size_t& got) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD n = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-    if (!ReadFile(handle_.get(), buffer, chunk, &n, &at) && GetLastError() != ERROR_HANDLE_EOF) {
-        got = 0;
-        return lastPathError("read", path_);
-    }
-    got = n;
-    return {};
+    return fs::readAt(handle_.get(), offset, buffer, size, got, path_);
 }
 
-Error File::write(const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-        DWORD n = 0;
-        if (!WriteFile(handle_.get(), bytes, chunk, &n, nullptr)) return lastPathError("write", path_);
-        bytes += n;
-        size -= n;
-    }
-    return {};
-}
+Error File::write(const void* data, size_t size) { return writeAll(handle_.get(), data, size, path_); }
 
 Error File::size(uint64_t& bytes) const {
     LARGE_INTEGER value;
@@ -212,6 +193,44 @@ Error File::size(uint64_t& bytes) const {
 
 Error File::close() {
     if (!handle_.close()) return lastPathError("close", path_);
+    return {};
+}
+
+Error writeAll(HANDLE handle, const void* data, size_t size, const std::string& p) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        DWORD n = 0;
+        if (!WriteFile(handle, bytes, chunk, &n, nullptr)) return lastPathError("write", p);
+        bytes += n;
+        size -= n;
+    }
+    return {};
+}
+
+Error readAt(HANDLE handle, uint64_t offset, void* buffer, size_t size, size_t& got, const std::string& p) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+    got = 0;
+    if (!ReadFile(handle, buffer, chunk, &n, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return {};
+        return lastPathError("read", p);
+    }
+    got = n;
+    return {};
+}
+
+Error makeAbsolute(const std::string& p, std::string& absolute) {
+    if (path::isAbsolute(p)) {
+        absolute = path::clean(p);
+        return {};
+    }
+    auto cwd = env::currentFolder();
+    if (!cwd) return Error::failure("getwd: the working folder cannot be read");
+    absolute = path::absolute(p, *cwd);
     return {};
 }
 

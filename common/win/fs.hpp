@@ -71,6 +71,14 @@ private:
 };
 
 Error copyStream(File& from, File& to);
+
+// `p` made absolute against the working folder and cleaned.
+Error makeAbsolute(const std::string& p, std::string& absolute);
+
+// The whole buffer written to an open handle; `path` names it in errors.
+Error writeAll(HANDLE handle, const void* data, size_t size, const std::string& path);
+// Up to `size` bytes at `offset`; none at the end of the file.
+Error readAt(HANDLE handle, uint64_t offset, void* buffer, size_t size, size_t& got, const std::string& path);
 // The rest of an open file, appended to `content`.
 Error readAll(File& file, std::string& content);
 

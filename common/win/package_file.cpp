@@ -30,17 +30,7 @@ Error PackageFile::create(const std::string& p) {
     return {};
 }
 
-Error PackageFile::write(const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        DWORD n = 0;
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-        if (!WriteFile(handle_.get(), bytes, chunk, &n, nullptr)) return lastPathError("write", path_);
-        bytes += n;
-        size -= n;
-    }
-    return {};
-}
+Error PackageFile::write(const void* data, size_t size) { return fs::writeAll(handle_.get(), data, size, path_); }
 
 uint64_t PackageFile::size() const {
     LARGE_INTEGER value{};
@@ -48,18 +38,7 @@ uint64_t PackageFile::size() const {
 }
 
 Error PackageFile::readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD n = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
-    bytesRead = 0;
-    if (!ReadFile(handle_.get(), buffer, chunk, &n, &at)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) return {};
-        return lastPathError("read", path_);
-    }
-    bytesRead = n;
-    return {};
+    return fs::readAt(handle_.get(), offset, buffer, length, bytesRead, path_);
 }
 
 namespace {

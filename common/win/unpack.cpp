@@ -21,17 +21,6 @@ std::optional<std::string> readChecksumFile(const std::string& packagePath) {
     return std::nullopt;
 }
 
-Error absoluteFolder(const std::string& folder, std::string& absolute) {
-    if (path::isAbsolute(folder)) {
-        absolute = path::clean(folder);
-        return {};
-    }
-    auto cwd = env::currentFolder();
-    if (!cwd) return Error::failure("getwd: the working folder cannot be read");
-    absolute = path::absolute(folder, *cwd);
-    return {};
-}
-
 Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target) {
     fs::File out;
     if (Error err = fs::File::create(target, out)) return err;
@@ -68,7 +57,7 @@ Error unzip(PackageFile& package, const std::string& packagePath, const std::str
     zip::Archive archive;
     if (Error err = zip::Archive::open(package, archive)) return err;
     std::string target;
-    if (Error err = absoluteFolder(targetFolder, target)) return err;
+    if (Error err = fs::makeAbsolute(targetFolder, target)) return err;
     for (const auto& entry : archive.entries()) {
         auto relative = package::entryTargetPath(entry.name);
         if (!relative) continue;

@@ -232,12 +232,6 @@ TEST_F(WholeUpdate, PackageWithoutVersionIsRefusedAfterUnpacking) {
 namespace nivra::gui {
 extern int killRuns;
 extern unsigned killSeed;
-
-// The build passes Linux paths; Wine shows the Linux root as drive Z:.
-static std::string windowsPath(const std::string& given) {
-    if (given.empty() || given[0] != '/') return given;
-    return "Z:" + replaceAll(given, "/", "\\");
-}
 }  // namespace nivra::gui
 
 int wmain(int argc, wchar_t** argv) {

@@ -229,11 +229,6 @@ TEST_F(PackagePickedInTheDialog, YesToTheMissingChecksumUnpacksAndAsksAboutTheVe
                 ElementsAre(expected::kStartLine, "app=" + app_, "zip=" + package_, "version 0.33.0 <- 0.34.0"));
 }
 
-// The build passes a Linux path; Wine shows the Linux root as drive Z:.
-std::string windowsPath(const std::string& given) {
-    if (given.empty() || given[0] != '/') return given;
-    return "Z:" + replaceAll(given, "/", "\\");
-}
 
 }  // namespace
 }  // namespace nivra::gui

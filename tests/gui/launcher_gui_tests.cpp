@@ -95,11 +95,6 @@ TEST_F(LauncherOnScreen, UninstallCannotWriteItsScript) {
     expectErrorBox(uninstall, expected::U2, environment);
 }
 
-// The build passes Linux paths; Wine shows the Linux root as drive Z:.
-std::string windowsPath(const std::string& given) {
-    if (given.empty() || given[0] != '/') return given;
-    return "Z:" + replaceAll(given, "/", "\\");
-}
 
 }  // namespace
 }  // namespace nivra::gui

@@ -175,4 +175,9 @@ Error writeStoredZip(const std::string& path, const std::vector<std::pair<std::s
     return fs::writeFile(path, archive);
 }
 
+std::string windowsPath(const std::string& given) {
+    if (given.empty() || given[0] != '/') return given;
+    return "Z:" + replaceAll(given, "/", "\\");
+}
+
 }  // namespace nivra::gui

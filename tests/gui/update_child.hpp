@@ -65,6 +65,9 @@ struct ChildLaunch {
 // The process, or the error that kept it from starting.
 std::optional<ChildProcess> startChild(const ChildLaunch& launch, Error& error);
 
+// A path the build passes as a Linux path, as Wine shows it: the Linux root is drive Z:.
+std::string windowsPath(const std::string& given);
+
 // The lines of a run log, CR LF ends removed; empty when it cannot be read.
 std::vector<std::string> readLines(const std::string& path);
 
