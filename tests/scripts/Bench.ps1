@@ -100,12 +100,13 @@ function Get-BenchCalls {
     foreach ($f in $files) {
         $n = [System.IO.Path]::GetFileName($f) -replace '^\d+-\d+-', ''
         if ($Name -and $n -ne $Name) { continue }
-        $call = New-Object PSObject -Property @{ Name = $n; Program = ''; Cwd = ''; Args = @() }
+        $call = New-Object PSObject -Property @{ Name = $n; Program = ''; Cwd = ''; Args = @(); Env = @{} }
         $argList = New-Object System.Collections.Generic.List[string]
         foreach ($line in [System.IO.File]::ReadAllLines($f)) {
             if ($line.StartsWith('prog=')) { $call.Program = $line.Substring(5) }
             elseif ($line.StartsWith('cwd=')) { $call.Cwd = $line.Substring(4) }
             elseif ($line.StartsWith('arg=')) { $argList.Add($line.Substring(4)) }
+            elseif ($line.StartsWith('env=')) { $kv = $line.Substring(4).Split([char]'=', 2); $call.Env[$kv[0]] = $kv[1] }
         }
         $call.Args = $argList.ToArray()
         $calls += $call

@@ -5,14 +5,7 @@ BeforeAll {
     . (Join-Path $PSScriptRoot 'Bench.ps1')
     . (Join-Path $PSScriptRoot 'fixtures/uninstall/UninstallBench.ps1')
     $Root = New-BenchRoot
-    $NotAppLine = '   ! این پوشه، پوشه برنامه نیورا نیست؛ چیزی از آن پاک نشد.'
-
-    # The log box's lines without the empty one after the last line break.
-    function Get-LogLines {
-        $lines = @($log.Lines)
-        if ($lines.Count -gt 0 -and $lines[-1] -eq '') { $lines = @($lines | Select-Object -First ($lines.Count - 1)) }
-        return $lines
-    }
+    $DelayedArgs = @('/d', '/v:off', '/c', '%SystemRoot%\System32\timeout.exe', '/t', '2', '/nobreak', '>nul', '&', 'rmdir', '/s', '/q', '%NIVRA_REMOVE_FOLDER%')
 }
 
 AfterAll { Remove-BenchRoot $Root }
@@ -64,7 +57,9 @@ Describe 'the removal' {
         $node[0].Args | Should -Be @((Join-Path $App 'tools/uninstall-worker.js'), $App)
         $cmd = @(Wait-BenchCalls 'cmd')
         $cmd | Should -HaveCount 1
-        $cmd[0].Args | Should -Be @('/c', 'timeout', '/t', '2', '/nobreak', '>nul', '&', 'rmdir', '/s', '/q', $App)
+        $cmd[0].Program | Should -BeExactly $SystemCmd
+        $cmd[0].Args | Should -Be $DelayedArgs
+        $cmd[0].Env['NIVRA_REMOVE_FOLDER'] | Should -BeExactly $App
         $cmd[0].Cwd | Should -BeExactly $env:TEMP
 
         Get-LogLines | Should -Be @(
@@ -95,7 +90,7 @@ Describe 'the removal' {
         if ($Config) { New-NivraConfig @{ appDir = ''; dbsRoot = $DBs } }
         . Invoke-Confirmed $App
         Get-EntryNames $App | Should -Be @('Uninstall.exe')
-        @(Wait-BenchCalls 'cmd')[0].Args[-1] | Should -BeExactly $App
+        @(Wait-BenchCalls 'cmd')[0].Env['NIVRA_REMOVE_FOLDER'] | Should -BeExactly $App
         Test-Path -LiteralPath (Get-NivraConfigFile) | Should -BeFalse
     }
 
@@ -144,7 +139,7 @@ Describe 'the removal' {
         Get-EntryNames $App | Should -Be @('Uninstall.exe')
     }
 
-    It 'removes nothing from a Downloads folder without the application, says why, and runs the other steps' {
+    It 'refuses a Downloads folder without the application, says why, and stops, removes and deletes nothing' {
         Write-BenchText (Join-Path $Downloads 'invoice 1402.pdf') 'x'
         Write-BenchText (Join-Path $Downloads 'Uninstall.exe') 'launcher'
         Write-BenchText (Join-Path $Downloads 'photos/a.jpg') 'x'
@@ -152,51 +147,54 @@ Describe 'the removal' {
         $before = Get-TreeListing $Downloads
         . Invoke-Confirmed $Downloads
         Get-TreeListing $Downloads | Should -Be $before
-        $lines = Get-LogLines
-        $lines[[array]::IndexOf($lines, 'حذف فایلهای برنامه...') + 1] | Should -BeExactly $NotAppLine
+        Get-LogLines | Should -Be @(
+            ('محل برنامه: ' + $Downloads), ($RefusalLine -f $Downloads, $ReasonNotApp), '',
+            'حذف انجام نشد. پوشه برنامه پیدا نشد و چیزی پاک یا متوقف نشد؛ اطلاعات سر جای خود مانده است.')
+        $lbl.Text | Should -BeExactly 'حذف انجام نشد'
+        $btnMain.Text | Should -BeExactly 'بستن'
         @(Get-SettledCalls 'cmd') | Should -HaveCount 0
-        Get-EntryNames $Desktop | Should -Be @('نیورا - کپی.lnk')
-        Test-Path -LiteralPath (Get-NivraConfigFile) | Should -BeFalse
-        Should -Invoke Get-NetTCPConnection -Times 1 -Exactly
+        Get-EntryNames $Desktop | Should -Be @('حذف نیورا.lnk', 'نیورا - کپی.lnk', 'نیورا.lnk')
+        Test-Path -LiteralPath (Get-NivraConfigFile) | Should -BeTrue
+        Should -Invoke Get-NetTCPConnection -Times 0 -Exactly
     }
 
-    It 'refuses a settings file whose appDir holds quotes, ampersands and percent signs' {
+    It 'refuses a settings file whose appDir holds quotes, ampersands and percent signs, and falls back to AppDir' {
         $hostile = $App + '" & rmdir /s /q "' + $DBs + '" & echo "%TEMP%'
         New-NivraConfig @{ appDir = $hostile }
-        $appBefore = Get-TreeListing $App
         . Invoke-Confirmed $App
-        Get-LogLines | Should -Contain ('محل برنامه: ' + $hostile)
-        Get-LogLines | Should -Contain $NotAppLine
-        @(Get-SettledCalls 'cmd') | Should -HaveCount 0
-        Get-TreeListing $App | Should -Be $appBefore
+        $lines = Get-LogLines
+        $lines[0] | Should -BeExactly ('محل برنامه: ' + $hostile)
+        $lines[1] | Should -BeLike ($RefusalLine -f $hostile.Replace('[', '`['), '*')
+        $lines[2] | Should -BeExactly ('محل برنامه: ' + $App)
+        Get-EntryNames $App | Should -Be @('Uninstall.exe')
+        $cmd = @(Wait-BenchCalls 'cmd')
+        $cmd | Should -HaveCount 1
+        $cmd[0].Env['NIVRA_REMOVE_FOLDER'] | Should -BeExactly $App
         Get-TreeListing $DBs | Should -Be $dataBefore
     }
 
-    It 'hands a folder with ampersands, brackets and a percent sign to cmd as one quoted argument' {
-        $odd = New-AppFolder (Join-Path $m "R&D ['x] 100% & co")
+    It 'hands a folder named <Name> to cmd only in its environment, never in the command' -ForEach @(
+        @{ Name = "R&D ['x] 100% & co" }
+        @{ Name = 'App %TEMP% %=C:% %__CD__% %__APPDIR__% %=ExitCode%' }
+        @{ Name = 'App !TEMP! ^& (x) | y' }
+    ) {
+        $odd = New-AppFolder (Join-Path $m $Name)
         New-NivraConfig @{ appDir = $odd }
         . Invoke-Confirmed $App
         Get-EntryNames $odd | Should -Be @('Uninstall.exe')
         $cmd = @(Wait-BenchCalls 'cmd')
-        $cmd[0].Args[-1] | Should -BeExactly $odd
-        $cmd[0].Args.Count | Should -Be 11
+        $cmd | Should -HaveCount 1
+        $cmd[0].Args | Should -Be $DelayedArgs
+        $cmd[0].Env['NIVRA_REMOVE_FOLDER'] | Should -BeExactly $odd
+        Get-LogLines | Should -Not -Contain $ManualRemovalLine
     }
 
-    It 'empties a folder whose name cmd would expand, but leaves its removal to the user' {
-        $odd = New-AppFolder (Join-Path $m 'App %TEMP%')
-        New-NivraConfig @{ appDir = $odd }
+    It 'starts no cmd.exe but the one in %SystemRoot%\System32, and leaves the folder to the user without it' {
+        Remove-Item -LiteralPath $SystemCmd
         . Invoke-Confirmed $App
-        Get-EntryNames $odd | Should -Be @('Uninstall.exe')
+        Get-EntryNames $App | Should -Be @('Uninstall.exe')
         @(Get-SettledCalls 'cmd') | Should -HaveCount 0
-        Get-LogLines | Should -Contain '   ! خود پوشه برنامه خودکار پاک نمیشود؛ پس از بستن این پنجره آن را پاک کنید.'
-    }
-
-    It 'starts cmd.exe from %SystemRoot%\System32 when it is there' {
-        $env:SystemRoot = New-BenchDir (Join-Path $m 'Windows')
-        $sysCmd = New-StandinProgram (Join-Path $env:SystemRoot 'System32/cmd.exe')
-        . Invoke-Confirmed $App
-        @(Wait-BenchCalls 'cmd')[0].Program | Should -BeExactly $sysCmd
-        Remove-Item Env:SystemRoot
+        Get-LogLines | Should -Contain $ManualRemovalLine
     }
 }
 
@@ -224,6 +222,6 @@ Describe 'a run through -File' {
         Get-EntryNames $App | Should -Be @('Uninstall.exe')
         Get-EntryNames $Desktop | Should -Be @('نیورا - کپی.lnk')
         Test-Path -LiteralPath (Get-NivraConfigFile) | Should -BeFalse
-        @(Wait-BenchCalls 'cmd')[0].Args[-1] | Should -BeExactly $App
+        @(Wait-BenchCalls 'cmd')[0].Env['NIVRA_REMOVE_FOLDER'] | Should -BeExactly $App
     }
 }

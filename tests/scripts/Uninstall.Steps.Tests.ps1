@@ -85,24 +85,45 @@ Describe 'Get-RemovableAppFolder' {
     }
 }
 
-Describe 'Test-CmdSafeText' {
+Describe 'Windows spellings of one folder' {
     BeforeAll { . $UninstallScript -AppDir 'x' }
 
-    It '<Text> is <Want>' -ForEach @(
-        @{ Text = 'C:\NivraSoft\App'; Want = $true }
-        @{ Text = "D:\R&D ['x] 100%\App"; Want = $true }
-        @{ Text = 'D:\50% off\100% sure'; Want = $true }
-        @{ Text = 'D:\a%%b'; Want = $true }
-        @{ Text = 'D:\a %NoSuchVariable% b'; Want = $true }
-        @{ Text = 'D:\x" & rd /s /q C:\ & "'; Want = $false }
-        @{ Text = 'D:\..%TEMP%'; Want = $false }
-        @{ Text = 'D:\..%temp%'; Want = $false }
-        @{ Text = 'D:\x%TEMP:~0,3%'; Want = $false }
-        @{ Text = 'D:\x%cd%'; Want = $false }
-        @{ Text = 'D:\x%RANDOM%'; Want = $false }
-        @{ Text = 'D:\1% %PATH% 2%'; Want = $false }
+    # The test bench runs on Linux, so these spellings are checked as text;
+    # on Windows the final-path query collapses links, subst drives and short
+    # names as well, which no text rule can.
+    It '<In> is spelled plainly as <Out>' -ForEach @(
+        @{ In = '\\?\C:\NivraSoft\App'; Out = 'C:\NivraSoft\App' }
+        @{ In = '\\.\C:\NivraSoft\App'; Out = 'C:\NivraSoft\App' }
+        @{ In = '//?/D:/NivraSoft/App'; Out = 'D:/NivraSoft/App' }
+        @{ In = '\\?\UNC\server\share\App'; Out = '\\server\share\App' }
+        @{ In = '\\localhost\C$\Users\Ali'; Out = 'C:\Users\Ali' }
+        @{ In = '\\LOCALHOST\d$'; Out = 'd:\' }
+        @{ In = '\\127.0.0.1\C$\Windows'; Out = 'C:\Windows' }
+        @{ In = '\\?\UNC\localhost\C$\Users'; Out = 'C:\Users' }
+        @{ In = '\\server\C$\Users'; Out = '\\server\C$\Users' }
+        @{ In = '\\localhost\share\Users'; Out = '\\localhost\share\Users' }
+        @{ In = "D:\R&D ['x] 100%\App"; Out = "D:\R&D ['x] 100%\App" }
     ) {
-        Test-CmdSafeText $Text | Should -Be $Want
+        ConvertTo-NivraPlainPath $In | Should -BeExactly $Out
+    }
+
+    It 'an administrative share of this computer by its name is its drive' {
+        $env:COMPUTERNAME = 'PC-حسابداری'
+        try { ConvertTo-NivraPlainPath '\\pc-حسابداری\E$\NivraSoft' | Should -BeExactly 'E:\NivraSoft' }
+        finally { Remove-Item Env:COMPUTERNAME }
+    }
+
+    It 'on Windows <Path> is fully qualified: <Want>' -ForEach @(
+        @{ Path = 'C:\NivraSoft\App'; Want = $true }
+        @{ Path = 'c:/NivraSoft'; Want = $true }
+        @{ Path = '\\server\share\App'; Want = $true }
+        @{ Path = '\NivraSoft\App'; Want = $false }
+        @{ Path = '/NivraSoft/App'; Want = $false }
+        @{ Path = 'C:NivraSoft\App'; Want = $false }
+        @{ Path = 'NivraSoft\App'; Want = $false }
+        @{ Path = '\\\x'; Want = $false }
+    ) {
+        Test-NivraFullyQualified $Path ([char]'\') | Should -Be $Want
     }
 }
 
@@ -133,7 +154,7 @@ Describe 'Remove-AppFiles' {
 
     It 'goes on with the next entry when one cannot be removed' {
         Mock Remove-NivraEntry { if ($Path -like '*bin') { throw 'in use' } else { Remove-Item -LiteralPath $Path -Recurse -Force } }
-        Remove-AppFiles $App
+        @(Remove-AppFiles $App) | Should -Be @('bin: in use')
         Get-EntryNames $App | Should -Be @('bin', 'Uninstall.exe')
     }
 

@@ -12,7 +12,7 @@
 # The one rule above all: remove the application folder and nothing else. The
 # folder handed over can be wrong (Uninstall.exe started from a Downloads
 # folder hands over that folder; the settings file can name anything), so a
-# folder is emptied or removed only when Test-RemovableAppFolder accepts it.
+# folder is emptied or removed only when Get-FolderVerdict accepts it.
 #
 # Paths can hold Persian letters, spaces, apostrophes, brackets and percent
 # signs: paths go to cmdlets through -LiteralPath or to .NET calls, and are
@@ -53,7 +53,7 @@ function Get-NivraParent {
 
 # An empty AppDir becomes the parent of the script's folder; then it is
 # cleaned. It is not tested for existence here: what is removed is decided
-# by Test-RemovableAppFolder.
+# by Get-FolderVerdict.
 function Get-CleanAppDir {
     param([string]$AppDir, [string]$ScriptDir)
     if ([string]::IsNullOrEmpty($AppDir)) { $AppDir = Get-NivraParent $ScriptDir }
@@ -118,20 +118,15 @@ function Format-NivraArgument {
     return $sb.ToString()
 }
 
-# A Windows tool by its full path under %SystemRoot%\System32, else as the
-# search path finds it. Never the bare name: the process runs elevated with
-# the pack folder (often Downloads) as working folder, which Windows would
-# search for a bare name before the system folder.
+# A Windows tool by its full path under %SystemRoot%\System32, or nothing.
+# Never by bare name, and never from the search path: the process runs
+# elevated with the pack folder (often Downloads) as working folder, which
+# Windows would search for a bare name before the system folder.
 function Get-SystemTool {
     param([string]$Name)
-    if (-not [string]::IsNullOrEmpty($env:SystemRoot)) {
-        $p = Join-NivraPath $env:SystemRoot 'System32' $Name
-        if (Test-NivraFile $p) { return $p }
-    }
-    try {
-        $cmd = Get-Command -Name $Name -CommandType Application -ErrorAction Stop | Select-Object -First 1
-        if ($null -ne $cmd -and $cmd.Path) { return $cmd.Path }
-    } catch { }
+    if ([string]::IsNullOrEmpty($env:SystemRoot)) { return $null }
+    $p = Join-NivraPath $env:SystemRoot 'System32' $Name
+    if (Test-NivraFile $p) { return $p }
     return $null
 }
 
@@ -239,20 +234,204 @@ function Remove-NivraConfig {
 # Which folder may be emptied and removed
 # ---------------------------------------------------------------------------
 
+# Folders are compared by what they are, not by how their path is spelled:
+# on Windows one folder is reached through junctions and symbolic links
+# ("C:\Documents and Settings" is a junction to C:\Users), \\?\ and \\.\
+# prefixes, administrative shares, subst drives and 8.3 short names. The
+# system answers for an open folder with its final path and its volume
+# serial number and file index. Windows PowerShell 5.1 runs on .NET
+# Framework, which has no call for that, hence this small helper. Elsewhere
+# (the test bench) realpath() of the C library resolves symbolic links.
+$FolderIdentitySource = @'
+using System;
+using System.Runtime.InteropServices;
+using System.Text;
+using Microsoft.Win32.SafeHandles;
+
+namespace Nivra.Uninstall {
+    public static class FolderIdentity {
+        const uint ReadAttributes = 0x80;
+        const uint ShareAll = 7;                   // read, write and delete
+        const uint OpenExisting = 3;
+        const uint BackupSemantics = 0x02000000;   // lets CreateFileW open a folder
+        const uint VolumeNameGuid = 1;             // for a volume without a drive letter
+
+        [StructLayout(LayoutKind.Sequential)]
+        struct ByHandleFileInformation {
+            public uint Attributes;
+            public uint Created1, Created2, Accessed1, Accessed2, Written1, Written2;
+            public uint VolumeSerial;
+            public uint SizeHigh, SizeLow, Links;
+            public uint IndexHigh, IndexLow;
+        }
+
+        [DllImport("kernel32.dll", CharSet = CharSet.Unicode, SetLastError = true)]
+        static extern SafeFileHandle CreateFileW(string name, uint access, uint share, IntPtr security,
+            uint disposition, uint flags, IntPtr template);
+
+        [DllImport("kernel32.dll", CharSet = CharSet.Unicode, SetLastError = true)]
+        static extern uint GetFinalPathNameByHandleW(SafeFileHandle file, StringBuilder path, uint size, uint flags);
+
+        [DllImport("kernel32.dll", SetLastError = true)]
+        static extern bool GetFileInformationByHandle(SafeFileHandle file, out ByHandleFileInformation info);
+
+        [DllImport("libc", EntryPoint = "realpath", SetLastError = true)]
+        static extern IntPtr RealPath(byte[] path, IntPtr resolved);
+
+        [DllImport("libc", EntryPoint = "free")]
+        static extern void Free(IntPtr block);
+
+        static bool OnWindows() {
+            return Environment.OSVersion.Platform == PlatformID.Win32NT;
+        }
+
+        // Opened to read its attributes only, shared for everything: enough
+        // to ask about it, and it blocks nobody. Links on the way are followed.
+        static SafeFileHandle Open(string path) {
+            string name = path;
+            if (name.Length >= 248 && !name.StartsWith(@"\\")) name = @"\\?\" + name;
+            return CreateFileW(name, ReadAttributes, ShareAll, IntPtr.Zero, OpenExisting, BackupSemantics, IntPtr.Zero);
+        }
+
+        static string QueryFinalPath(SafeFileHandle file, uint flags) {
+            StringBuilder buffer = new StringBuilder(512);
+            uint n = GetFinalPathNameByHandleW(file, buffer, (uint)buffer.Capacity, flags);
+            if (n >= buffer.Capacity) {
+                buffer = new StringBuilder((int)n + 1);
+                n = GetFinalPathNameByHandleW(file, buffer, (uint)buffer.Capacity, flags);
+            }
+            if (n == 0 || n >= buffer.Capacity) return null;
+            return buffer.ToString(0, (int)n);
+        }
+
+        static string PosixFinalPath(string path) {
+            IntPtr resolved = RealPath(Encoding.UTF8.GetBytes(path + "\0"), IntPtr.Zero);
+            if (resolved == IntPtr.Zero) return null;
+            try {
+                int n = 0;
+                while (Marshal.ReadByte(resolved, n) != 0) n++;
+                byte[] bytes = new byte[n];
+                Marshal.Copy(resolved, bytes, 0, n);
+                return Encoding.UTF8.GetString(bytes);
+            } finally {
+                Free(resolved);
+            }
+        }
+
+        // The final path of an existing file or folder; null when it cannot be opened.
+        public static string FinalPath(string path) {
+            if (!OnWindows()) return PosixFinalPath(path);
+            using (SafeFileHandle file = Open(path)) {
+                if (file.IsInvalid) return null;
+                string final = QueryFinalPath(file, 0);
+                if (final == null) final = QueryFinalPath(file, VolumeNameGuid);
+                return final;
+            }
+        }
+
+        // Volume serial number and file index, "serial:high:low"; null when
+        // they cannot be had (and always off Windows).
+        public static string FileId(string path) {
+            if (!OnWindows()) return null;
+            using (SafeFileHandle file = Open(path)) {
+                if (file.IsInvalid) return null;
+                ByHandleFileInformation info;
+                if (!GetFileInformationByHandle(file, out info)) return null;
+                return info.VolumeSerial.ToString("x8") + ":" + info.IndexHigh.ToString("x8") + ":" + info.IndexLow.ToString("x8");
+            }
+        }
+    }
+}
+'@
+
+# True when the helper above is there; it is compiled once per process.
+function Initialize-FolderIdentity {
+    if ($null -ne ('Nivra.Uninstall.FolderIdentity' -as [type])) { return $true }
+    try {
+        Add-Type -TypeDefinition $FolderIdentitySource -ErrorAction Stop
+        return $true
+    } catch {
+        return $false
+    }
+}
+
+# The same path without the spellings that name a local drive's folder in
+# a roundabout way: \\?\C:\x and \\.\C:\x are C:\x, \\?\UNC\srv\share is
+# \\srv\share, and an administrative share of this computer
+# (\\localhost\C$\x, \\127.0.0.1\C$\x, \\<its name>\C$\x) is C:\x.
+function ConvertTo-NivraPlainPath {
+    param([string]$Path)
+    $p = $Path
+    if ($p -match '^[\\/]{2}[?.][\\/]UNC[\\/](.*)$') { $p = '\\' + $Matches[1] }
+    elseif ($p -match '^[\\/]{2}[?.][\\/]([A-Za-z]:.*)$') { $p = $Matches[1] }
+    $hosts = @('localhost', '127.0.0.1', '::1', '[::1]', '0--1.ipv6-literal.net', '.')
+    if (-not [string]::IsNullOrEmpty($env:COMPUTERNAME)) { $hosts += $env:COMPUTERNAME }
+    if ($p -match '^[\\/]{2}([^\\/]+)[\\/]([A-Za-z])\$(?:[\\/](.*))?$' -and $hosts -contains $Matches[1]) {
+        $p = $Matches[2] + ':\' + $Matches[3]
+    }
+    return $p
+}
+
+# A path is full when it names its drive and starts at its root (C:\x),
+# or is a share (\\server\share\x). "\x" (the root of whatever drive is
+# current) and "C:x" (the current folder of drive C) are not. On a system
+# whose separator is / (the test bench) a full path starts with /.
+function Test-NivraFullyQualified {
+    param([string]$Path, [char]$Separator = [System.IO.Path]::DirectorySeparatorChar)
+    if ($Separator -eq [char]'/') { return $Path.StartsWith('/') }
+    return ($Path -match '^[A-Za-z]:[\\/]' -or $Path -match '^[\\/]{2}[^\\/]')
+}
+
 # The full form of a path without trailing separators (a root keeps its own).
 # A bare drive designation such as "C:" (a cleaned "C:\") means that drive's
-# root, not its current folder. A path that is not rooted throws.
+# root, not its current folder. A path that is not fully qualified throws.
 function Get-NivraFullPath {
     param([string]$Path)
+    $Path = ConvertTo-NivraPlainPath $Path
     if ($Path -match '^[A-Za-z]:$') { $Path = $Path + '\' }
-    if ($Path -match '^[A-Za-z]:[^\\/]' -or -not [System.IO.Path]::IsPathRooted($Path)) {
-        throw ('not a full path: ' + $Path)
-    }
-    $full = [System.IO.Path]::GetFullPath($Path)
-    $root = [System.IO.Path]::GetPathRoot($full)
-    $trimmed = $full.TrimEnd([char]'\', [char]'/')
+    if (-not (Test-NivraFullyQualified $Path)) { throw ('not a full path: ' + $Path) }
+    return (Get-NivraTrimmedPath ([System.IO.Path]::GetFullPath($Path)))
+}
+
+function Get-NivraTrimmedPath {
+    param([string]$Full)
+    $root = [System.IO.Path]::GetPathRoot($Full)
+    $trimmed = $Full.TrimEnd([char]'\', [char]'/')
     if ($trimmed.Length -lt $root.Length) { return $root }
     return $trimmed
+}
+
+# The final path of an existing file or folder, in plain spelling; nothing
+# when it does not exist or cannot be opened.
+function Get-NivraFinalPath {
+    param([string]$Path)
+    $final = [Nivra.Uninstall.FolderIdentity]::FinalPath($Path)
+    if ([string]::IsNullOrEmpty($final)) { return $null }
+    return (Get-NivraTrimmedPath (ConvertTo-NivraPlainPath $final))
+}
+
+# What a folder is: Path, its final path (the part of it that exists
+# resolved, the rest appended as written), and Id, its volume serial number
+# and file index where the system gives them. Throws for a path that is not
+# a full one, and when folders cannot be resolved at all.
+function Get-FolderIdentity {
+    param([string]$Path)
+    if (-not (Initialize-FolderIdentity)) { throw 'folder identity helper unavailable' }
+    $full = Get-NivraFullPath $Path
+    $at = $full
+    $rest = New-Object System.Collections.Generic.List[string]
+    $final = Get-NivraFinalPath $at
+    while ($null -eq $final) {
+        $parent = Get-NivraParent $at
+        if ($parent.Length -eq 0 -or $parent -eq $at) { $final = $at; break }
+        $rest.Insert(0, [System.IO.Path]::GetFileName($at))
+        $at = $parent
+        $final = Get-NivraFinalPath $at
+    }
+    foreach ($name in $rest) { $final = Join-NivraPath $final $name }
+    $id = $null
+    if ($rest.Count -eq 0) { $id = [Nivra.Uninstall.FolderIdentity]::FileId($full) }
+    return New-Object PSObject -Property @{ Path = $final; Id = $id }
 }
 
 # True when Inner is Outer or lies below it (both full paths).
@@ -262,6 +441,33 @@ function Test-SameOrInside {
     if ([string]::Equals($Inner, $Outer, $cmp)) { return $true }
     $prefix = $Outer.TrimEnd([char]'\', [char]'/') + [System.IO.Path]::DirectorySeparatorChar
     return $Inner.StartsWith($prefix, $cmp)
+}
+
+# Inner and its parents, nearest first, as final paths.
+function Get-NivraLineage {
+    param([string]$Path)
+    $list = @()
+    $at = $Path
+    while (-not [string]::IsNullOrEmpty($at)) {
+        $list += $at
+        $parent = Get-NivraParent $at
+        if ($parent -eq $at) { break }
+        $at = $parent
+    }
+    return $list
+}
+
+# True when the folder Inner is the folder Outer or lies below it: by final
+# path, or (for a spelling that the final path does not collapse) by the
+# file index of Outer found among Inner's parents.
+function Test-IdentityInside {
+    param($Inner, $Outer)
+    if (Test-SameOrInside $Inner.Path $Outer.Path) { return $true }
+    if ([string]::IsNullOrEmpty($Outer.Id)) { return $false }
+    foreach ($p in (Get-NivraLineage $Inner.Path)) {
+        if ([Nivra.Uninstall.FolderIdentity]::FileId($p) -eq $Outer.Id) { return $true }
+    }
+    return $false
 }
 
 # The Downloads folder as Explorer has it (it can be moved); nothing when the
@@ -276,15 +482,29 @@ function Get-ShellDownloadsFolder {
     }
 }
 
-# The user's profile and its Desktop, Documents and Downloads folders.
+# The user's profile and its known folders (Desktop, Documents, Downloads,
+# pictures, music, videos, favourites, application data, Start menu), and
+# the shared ones.
 function Get-UserKnownFolders {
-    $list = @([Environment]::GetFolderPath('UserProfile'), [Environment]::GetFolderPath('Desktop'),
-        [Environment]::GetFolderPath('MyDocuments'), (Get-ShellDownloadsFolder))
+    $names = @('UserProfile', 'Desktop', 'DesktopDirectory', 'MyDocuments', 'MyMusic', 'MyPictures', 'MyVideos',
+        'Favorites', 'ApplicationData', 'LocalApplicationData', 'StartMenu', 'Programs', 'Startup', 'Templates',
+        'CommonApplicationData', 'CommonDesktopDirectory', 'CommonDocuments')
+    $list = @($names | ForEach-Object { [Environment]::GetFolderPath($_) })
+    $list += @((Get-ShellDownloadsFolder), $env:APPDATA, $env:LOCALAPPDATA, $env:PUBLIC, $env:ProgramData)
     if (-not [string]::IsNullOrEmpty($env:USERPROFILE)) {
         $list += $env:USERPROFILE
         foreach ($name in @('Desktop', 'Documents', 'Downloads')) { $list += (Join-NivraPath $env:USERPROFILE $name) }
     }
     return $list
+}
+
+# The data folders that the settings file names: the data root, the folder
+# of the database file and the backup folder.
+function Get-ConfigDataFolders {
+    param($Config)
+    $list = @((Get-NivraConfigText $Config 'dbsRoot'), (Get-NivraConfigText $Config 'backupDir'),
+        (Get-NivraParent (Get-NivraConfigText $Config 'dbPath')))
+    return @($list | Where-Object { -not [string]::IsNullOrEmpty($_) })
 }
 
 # Folders that are never emptied or removed, nor any folder that holds one:
@@ -294,36 +514,105 @@ function Get-ProtectedFolders {
     param($Config)
     $list = @($env:SystemRoot, $env:windir, [Environment]::GetFolderPath('Windows'),
         $env:ProgramFiles, [Environment]::GetEnvironmentVariable('ProgramFiles(x86)'), $env:ProgramW6432,
-        [Environment]::GetFolderPath('ProgramFiles'), [Environment]::GetFolderPath('ProgramFilesX86'))
+        [Environment]::GetFolderPath('ProgramFiles'), [Environment]::GetFolderPath('ProgramFilesX86'),
+        [Environment]::GetFolderPath('CommonProgramFiles'), [Environment]::GetFolderPath('CommonProgramFilesX86'))
     $list += @(Get-UserKnownFolders)
-    foreach ($key in @('installRoot', 'dbsRoot', 'backupDir')) { $list += (Get-NivraConfigText $Config $key) }
-    $list += (Get-NivraParent (Get-NivraConfigText $Config 'dbPath'))
+    $list += (Get-NivraConfigText $Config 'installRoot')
+    $list += @(Get-ConfigDataFolders $Config)
     return @($list | Where-Object { -not [string]::IsNullOrEmpty($_) })
 }
 
-function Test-ProtectedFolder {
-    param([string]$Full, $Config)
-    foreach ($p in (Get-ProtectedFolders $Config)) {
-        try { $pf = Get-NivraFullPath $p } catch { continue }
-        if (Test-SameOrInside $pf $Full) { return $true }
+# The identities of Paths; a path that is not a full one is passed over.
+function Get-FolderIdentities {
+    param([string[]]$Paths)
+    $ids = @()
+    foreach ($p in $Paths) {
+        try { $ids += (Get-FolderIdentity $p) } catch { }
     }
-    return $false
+    return $ids
 }
 
-# The full path of Folder when it is Nivra's application folder and may be
-# emptied and removed; else nothing. It must hold bin\nivra.js and be none
-# of: a drive root, the data root DBs or a folder that holds one (the install
-# root), a protected folder or a folder that holds one.
+# The first real folder named DBs anywhere below Folder. Links are not
+# followed: one inside the application folder is removed as a link, so what
+# it points to is never at risk. An error of listing throws.
+function Find-DataFolderBelow {
+    param([string]$Folder)
+    $pending = New-Object System.Collections.Generic.Stack[string]
+    $pending.Push($Folder)
+    while ($pending.Count -gt 0) {
+        foreach ($dir in [System.IO.Directory]::GetDirectories($pending.Pop())) {
+            if (([System.IO.File]::GetAttributes($dir) -band [System.IO.FileAttributes]::ReparsePoint) -ne 0) { continue }
+            if ([string]::Equals([System.IO.Path]::GetFileName($dir), 'DBs', [System.StringComparison]::OrdinalIgnoreCase)) { return $dir }
+            $pending.Push($dir)
+        }
+    }
+    return $null
+}
+
+# The first folder named DBs among Path and its parents, or nothing.
+function Find-DataFolderAbove {
+    param([string]$Path)
+    foreach ($p in (Get-NivraLineage $Path)) {
+        if ([string]::Equals([System.IO.Path]::GetFileName($p), 'DBs', [System.StringComparison]::OrdinalIgnoreCase)) { return $p }
+    }
+    return $null
+}
+
+# Why a folder is refused, each said in full in the log line.
+$RefusalLine = '   ! از پوشه «{0}» چیزی پاک نمیشود؛ {1}.'
+$ReasonNotFull = 'نشانی کامل و درست یک پوشه نیست'
+$ReasonUnresolved = 'محل واقعی آن پیدا نشد'
+$ReasonNotApp = 'پوشه برنامه نیورا نیست'
+$ReasonRoot = 'ریشه یک درایو است'
+$ReasonIs = 'همان پوشه «{0}» است'
+$ReasonHolds = 'پوشه «{0}» را در بر دارد'
+$ReasonInside = 'درون پوشه اطلاعات «{0}» است'
+$ReasonUnreadable = 'فهرست فایلهای آن خوانده نشد ({0})'
+
+# The verdict on Folder: Path, its final path when it is Nivra's
+# application folder and may be emptied and removed, else empty with Reason,
+# a refusal text. The folder must hold bin\nivra.js and must neither be nor
+# hold a protected folder or a folder named DBs (at any depth), nor lie
+# inside the data root, a data folder or any folder named DBs. Its own
+# spelling does not matter: everything is compared by final path.
+function Get-FolderVerdict {
+    param([string]$Folder, $Config)
+    $v = New-Object PSObject -Property @{ Path = ''; Reason = '' }
+    if ([string]::IsNullOrEmpty($Folder)) { $v.Reason = $ReasonNotFull; return $v }
+    try { $text = Get-NivraFullPath $Folder } catch { $v.Reason = $ReasonNotFull; return $v }
+    try { $self = Get-FolderIdentity $text } catch { $v.Reason = $ReasonUnresolved; return $v }
+    if (-not (Test-NivraFile (Join-NivraPath $self.Path 'bin' 'nivra.js'))) { $v.Reason = $ReasonNotApp; return $v }
+    $v.Reason = Get-RefusalReason $text $self $Config
+    if ($v.Reason.Length -eq 0) { $v.Path = $self.Path }
+    return $v
+}
+
+function Get-RefusalReason {
+    param([string]$Text, $Self, $Config)
+    foreach ($p in @($Text, $Self.Path)) {
+        if ($p -eq [System.IO.Path]::GetPathRoot($p)) { return $ReasonRoot }
+        $dbs = Find-DataFolderAbove $p
+        if ($null -ne $dbs) { return ($ReasonInside -f $dbs) }
+    }
+    foreach ($data in (Get-FolderIdentities (Get-ConfigDataFolders $Config))) {
+        if (Test-IdentityInside $Self $data) { return ($ReasonInside -f $data.Path) }
+    }
+    $held = @(Get-FolderIdentities (Get-ProtectedFolders $Config) | Where-Object { Test-IdentityInside $_ $Self })
+    foreach ($prot in $held) {
+        if (Test-IdentityInside $Self $prot) { return ($ReasonIs -f $prot.Path) }
+    }
+    if ($held.Count -gt 0) { return ($ReasonHolds -f $held[0].Path) }
+    try { $below = Find-DataFolderBelow $Self.Path } catch { return ($ReasonUnreadable -f $_.Exception.Message) }
+    if ($null -ne $below) { return ($ReasonHolds -f $below) }
+    return ''
+}
+
+# The final path of Folder when it may be emptied and removed, else nothing.
 function Get-RemovableAppFolder {
     param([string]$Folder, $Config)
-    if ([string]::IsNullOrEmpty($Folder)) { return $null }
-    try { $full = Get-NivraFullPath $Folder } catch { return $null }
-    if (-not (Test-NivraFile (Join-NivraPath $full 'bin' 'nivra.js'))) { return $null }
-    if ($full -eq [System.IO.Path]::GetPathRoot($full)) { return $null }
-    if ([System.IO.Path]::GetFileName($full) -eq 'DBs') { return $null }
-    if (Test-NivraFolder (Join-NivraPath $full 'DBs')) { return $null }
-    if (Test-ProtectedFolder $full $Config) { return $null }
-    return $full
+    $v = Get-FolderVerdict $Folder $Config
+    if ($v.Path.Length -eq 0) { return $null }
+    return $v.Path
 }
 
 # ---------------------------------------------------------------------------
@@ -469,61 +758,92 @@ function Remove-NivraEntry {
     if ($isDir) { [System.IO.Directory]::Delete($Path, $false) } else { [System.IO.File]::Delete($Path) }
 }
 
+# The direct children of Folder, hidden and system ones included.
+function Get-NivraChildren {
+    param([string]$Folder)
+    return @([System.IO.Directory]::GetFileSystemEntries($Folder))
+}
+
+function Test-UninstallExeName {
+    param([string]$Path)
+    return [string]::Equals([System.IO.Path]::GetFileName($Path), 'Uninstall.exe', [System.StringComparison]::OrdinalIgnoreCase)
+}
+
 # Empties the application folder except Uninstall.exe, which is running when
 # the folder is the pack folder; the delayed removal takes it with the folder.
+# Gives, for each child that could not be removed, its name and the error.
+# An error of listing the folder throws.
 function Remove-AppFiles {
     param([string]$Folder)
     if (-not (Test-NivraFolder $Folder)) { return }
-    foreach ($child in [System.IO.Directory]::GetFileSystemEntries($Folder)) {
-        if ([string]::Equals([System.IO.Path]::GetFileName($child), 'Uninstall.exe', [System.StringComparison]::OrdinalIgnoreCase)) { continue }
-        try { Remove-NivraEntry $child } catch { }
+    foreach ($child in (Get-NivraChildren $Folder)) {
+        if (Test-UninstallExeName $child) { continue }
+        try { Remove-NivraEntry $child } catch { [System.IO.Path]::GetFileName($child) + ': ' + $_.Exception.Message }
     }
 }
 
-# True when cmd.exe would take Text inside double quotes as it stands: it
-# holds no double quote, and no pair of percent signs around the name of a
-# variable that cmd would expand (an undefined name stays as written).
-function Test-CmdSafeText {
-    param([string]$Text)
-    if ($Text.Contains('"')) { return $false }
-    # cmd's own dynamic variables, then the environment (names without regard to case)
-    $names = @('CD', 'DATE', 'TIME', 'RANDOM', 'ERRORLEVEL', 'CMDEXTVERSION', 'CMDCMDLINE', 'HIGHESTNUMANODENUMBER')
-    $names += @([Environment]::GetEnvironmentVariables().Keys)
-    $parts = $Text.Split([char]'%')
-    for ($i = 1; $i -lt $parts.Length - 1; $i++) {
-        $name = $parts[$i].Split([char]':')[0]
-        if ($name.Length -gt 0 -and $names -contains $name) { return $false }
-    }
-    return $true
+# The children of the application folder that are still there, besides
+# Uninstall.exe. An error of listing throws.
+function Get-LeftoverAppFiles {
+    param([string]$Folder)
+    if (-not (Test-NivraFolder $Folder)) { return @() }
+    return @(Get-NivraChildren $Folder | Where-Object { -not (Test-UninstallExeName $_) })
+}
+
+# The delayed command hands the folder to cmd.exe in an environment variable
+# that cmd expands once, inside quotes, with delayed expansion off: no part
+# of the folder's name is read as a command, an operator or another
+# variable (%TEMP%, %=C:%, %__CD__%, !x!). A Windows folder name holds no
+# double quote and no control character, so nothing can end the quotes.
+$DelayedFolderVariable = 'NIVRA_REMOVE_FOLDER'
+
+function Get-DelayedRemovalArguments {
+    return ('/d /v:off /c %SystemRoot%\System32\timeout.exe /t 2 /nobreak >nul & rmdir /s /q "%' + $DelayedFolderVariable + '%"')
+}
+
+function Test-QuotableFolder {
+    param([string]$Folder)
+    return ($Folder.Length -gt 0 -and $Folder -notmatch '["\x00-\x1f]')
 }
 
 # Removes the folder with what is left in it (Uninstall.exe) two seconds from
 # now, after this window has let go of it. cmd runs from the temporary folder
 # so that its own working folder does not keep the folder alive. False when
-# the folder cannot be handed to cmd as it stands.
+# it could not be started.
 function Start-DelayedRemoval {
     param([string]$Folder)
-    if (-not (Test-CmdSafeText $Folder)) { return $false }
+    if (-not (Test-QuotableFolder $Folder)) { return $false }
+    $cmd = Get-SystemTool 'cmd.exe'
+    if ($null -eq $cmd) { return $false }
     try {
         $psi = New-Object System.Diagnostics.ProcessStartInfo
-        $psi.FileName = Get-SystemTool 'cmd.exe'
-        $psi.Arguments = '/c timeout /t 2 /nobreak >nul & rmdir /s /q ' + '"' + $Folder + '"'
+        $psi.FileName = $cmd
+        $psi.Arguments = Get-DelayedRemovalArguments
+        $psi.EnvironmentVariables[$DelayedFolderVariable] = $Folder
         $psi.UseShellExecute = $false
         $psi.CreateNoWindow = $true
         $temp = Get-NivraTemp
         if (Test-NivraFolder $temp) { $psi.WorkingDirectory = $temp }
         $p = [System.Diagnostics.Process]::Start($psi)
         if ($null -ne $p) { $p.Dispose() }
-    } catch { }
-    return $true
+        return $true
+    } catch {
+        return $false
+    }
 }
 
 # ---------------------------------------------------------------------------
 # Screens and the removal
 # ---------------------------------------------------------------------------
 
-$NotAppFolderLine = '   ! این پوشه، پوشه برنامه نیورا نیست؛ چیزی از آن پاک نشد.'
 $ManualRemovalLine = '   ! خود پوشه برنامه خودکار پاک نمیشود؛ پس از بستن این پنجره آن را پاک کنید.'
+
+# The last log line and the label of each way the removal can end.
+$Outcomes = @{
+    Done    = @('حذف انجام شد. اطلاعات در پوشه پشتیبان مانده است.', 'حذف انجام شد')
+    Partial = @('حذف کامل نشد. برخی فایلهای برنامه پاک نشدند؛ اطلاعات در پوشه پشتیبان مانده است.', 'حذف کامل نشد')
+    Refused = @('حذف انجام نشد. پوشه برنامه پیدا نشد و چیزی پاک یا متوقف نشد؛ اطلاعات سر جای خود مانده است.', 'حذف انجام نشد')
+}
 
 function Show-Ask {
     $script:lbl.Text = (@('اگر تأیید کنید:', '• از اطلاعات یک پشتیبان گرفته میشود', '• فایلهای برنامه پاک میشوند', '', 'پوشه اطلاعات و پشتیبانها باقی میمانند.') -join $NL)
@@ -544,51 +864,81 @@ function Enter-Working {
 }
 
 function Enter-Done {
+    param([string]$Outcome)
+    $texts = $Outcomes[$Outcome]
     Write-ULog ''
-    Write-ULog 'حذف انجام شد. اطلاعات در پوشه پشتیبان مانده است.'
-    $script:lbl.Text = 'حذف انجام شد'
+    Write-ULog $texts[0]
+    $script:lbl.Text = $texts[1]
     $script:btnMain.Text = 'بستن'
     $script:btnMain.Enabled = $true
     $script:btnAlt.Visible = $false
     $script:UninstallDone = $true
 }
 
-# The settings file's appDir when it names one, else AppDir.
-function Get-UninstallFolder {
+# Runs one step of the removal; an error it lets out is written as a
+# warning and the removal goes on. True when the step ended normally.
+function Invoke-UninstallStep {
+    param([scriptblock]$Step)
+    try {
+        $null = . $Step
+        return $true
+    } catch {
+        Write-ULog ('   ! ' + $_.Exception.Message)
+        return $false
+    }
+}
+
+# The folder to remove: the settings file's appDir, else (or when that one
+# is refused) AppDir; each folder tried is written with the reason of its
+# refusal. Gives the final path of the first that passes, or nothing.
+function Select-UninstallFolder {
     param($Config)
-    $fromConfig = Get-NivraConfigText $Config 'appDir'
-    if ($fromConfig.Length -gt 0) { return $fromConfig }
-    return $AppDir
+    $tried = @()
+    foreach ($folder in @((Get-NivraConfigText $Config 'appDir'), $AppDir)) {
+        if ($folder.Length -eq 0 -or $tried -contains $folder) { continue }
+        $tried += $folder
+        Write-ULog ('محل برنامه: ' + $folder)
+        $v = Get-FolderVerdict $folder $Config
+        if ($v.Path.Length -gt 0) { return $v.Path }
+        Write-ULog ($RefusalLine -f $folder, $v.Reason)
+    }
+    if ($tried.Count -eq 0) { Write-ULog ($RefusalLine -f '', $ReasonNotFull) }
+    return $null
 }
 
-# Steps 7 to 10: shortcuts, application files, settings file, delayed
-# removal. The folder's own steps run only for a folder that qualifies.
+# Steps 4 to 10 on a folder that passed; each runs whatever the others did.
+# Gives Done, or Partial when application files are left behind.
 function Invoke-RemovalSteps {
-    param([string]$Folder, $Config)
+    param([string]$Folder)
+    Write-ULog 'توقف برنامه در حال اجرا...'
+    if (Invoke-UninstallStep { Stop-Nivra }) { Write-ULog '   انجام شد' }
+    [void](Invoke-UninstallStep { Invoke-BackupStep $Folder })
     Write-ULog 'حذف میانبرها...'
-    Remove-Shortcuts
+    [void](Invoke-UninstallStep { Remove-Shortcuts })
     Write-ULog 'حذف فایلهای برنامه...'
-    $removable = Get-RemovableAppFolder $Folder $Config
-    if ($null -eq $removable) { Write-ULog $NotAppFolderLine } else { Remove-AppFiles $removable }
-    Remove-NivraConfig
-    if ($null -ne $removable -and -not (Start-DelayedRemoval $removable)) { Write-ULog $ManualRemovalLine }
+    [void](Invoke-UninstallStep { foreach ($failure in @(Remove-AppFiles $Folder)) { Write-ULog ('   ! ' + $failure) } })
+    $complete = Invoke-UninstallStep { $script:Leftovers = @(Get-LeftoverAppFiles $Folder) }
+    $complete = $complete -and $script:Leftovers.Count -eq 0
+    [void](Invoke-UninstallStep { Remove-NivraConfig })
+    if (-not (Start-DelayedRemoval $Folder)) { Write-ULog $ManualRemovalLine }
+    if ($complete) { return 'Done' }
+    return 'Partial'
 }
 
-# The whole removal. No step depends on an earlier one: each runs whatever
-# the others did, and the window always reaches its final state.
+# The whole removal. When no folder passes, nothing is stopped, run,
+# removed or deleted: the shortcuts and the settings file (the record of
+# where the data live) stay, and the window says so.
 function Invoke-Uninstall {
     Enter-Working
+    $outcome = 'Refused'
     try {
         $config = Get-NivraConfig
-        $folder = Get-UninstallFolder $config
-        Write-ULog ('محل برنامه: ' + $folder)
-        Write-ULog 'توقف برنامه در حال اجرا...'
-        Stop-Nivra
-        Write-ULog '   انجام شد'
-        try { Invoke-BackupStep $folder } catch { Write-ULog ('   ! ' + $_.Exception.Message) }
-        Invoke-RemovalSteps $folder $config
+        $folder = Select-UninstallFolder $config
+        if ($null -ne $folder) { $outcome = Invoke-RemovalSteps $folder }
+    } catch {
+        Write-ULog ('   ! ' + $_.Exception.Message)
     } finally {
-        Enter-Done
+        Enter-Done $outcome
     }
 }
 
