@@ -85,6 +85,25 @@ Describe 'Get-RemovableAppFolder' {
     }
 }
 
+Describe 'the folder identity helper' {
+    BeforeAll { . $UninstallScript -AppDir 'x' }
+
+    # Windows PowerShell 5.1 compiles Add-Type source with the .NET Framework
+    # compiler, which knows C# 5 only.
+    It 'compiles as C# 5' {
+        $src = $FolderIdentitySource.Replace('namespace Nivra.Uninstall', 'namespace Nivra.Cs5Check')
+        { Add-Type -TypeDefinition $src -CompilerOptions '-langversion:5' -ErrorAction Stop } | Should -Not -Throw
+    }
+
+    It 'resolves a chain of links and keeps a missing tail as written' {
+        $m = Reset-BenchMachine $Root
+        $real = New-BenchDir (Join-Path $m "واقعی ['x]")
+        & ln -s -- $real (Join-Path $m 'a')
+        & ln -s -- (Join-Path $m 'a') (Join-Path $m "b's")
+        (Get-FolderIdentity (Join-Path $m "b's/x/../نیست/y")).Path | Should -BeExactly (Join-Path $real 'نیست/y')
+    }
+}
+
 Describe 'Windows spellings of one folder' {
     BeforeAll { . $UninstallScript -AppDir 'x' }
 
