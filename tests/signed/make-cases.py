@@ -7,7 +7,7 @@
 Each folder holds one package Nivra-Update-Package-0.34.0.zip (a full pack
 in "full-pack-bad-inner") with whatever checksum and signature files the
 case calls for, and expected.txt: "accept <key id>" or the start of the
-refusal's run-log reason.
+refusal's run-log reason. keys.txt lists the trusted keys: id and X, Y in hex.
 """
 import hashlib
 import io
@@ -52,6 +52,7 @@ def write_case(out, name, files, expected):
 
 def main(out):
     shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
     data, other = package(), package("0.35.0")
     good_sig = publisher_keys.signature_text(key("a"), data)
     cases = {
@@ -80,6 +81,11 @@ def main(out):
     cases["full-pack-bad-inner"] = ({NAME: pack, NAME + ".sha256": checksum(pack),
                                      NAME + ".sig": publisher_keys.signature_text(key("a"), pack)},
                                     "signature by key")
+    # The trusted keys as the programs hold them, for in-process tests.
+    with open(os.path.join(out, "keys.txt"), "w") as f:
+        for letter in "ab":
+            public = key(letter).public_key()
+            f.write(f"{publisher_keys.key_id(public)} {publisher_keys.point(public)[1:].hex()}\n")
     for name, (files, expected) in cases.items():
         for letter in "ab":
             expected = expected.replace(f"key-{letter}", publisher_keys.key_id(key(letter).public_key()))
