@@ -24,7 +24,8 @@ while [ $# -gt 0 ]; do
       list_dir=$(dirname "$(realpath "$2")")
       while IFS= read -r line || [ -n "$line" ]; do
         line=${line%%#*}
-        line=$(echo "$line" | xargs)
+        line="${line#"${line%%[![:space:]]*}"}"
+        line="${line%"${line##*[![:space:]]}"}"
         [ -z "$line" ] && continue
         case $line in /*) keys+=("$line") ;; *) keys+=("$list_dir/$line") ;; esac
       done <"$2"
