@@ -151,7 +151,7 @@ def load_signing_key(args):
         return None
     try:
         return publisher_keys.load_private(args.signing_key)
-    except publisher_keys.KeyError_ as err:
+    except publisher_keys.KeyProblem as err:
         raise ReleaseError(str(err))
 
 

@@ -28,14 +28,14 @@ from cryptography.hazmat.primitives.asymmetric.utils import decode_dss_signature
 KEY_ID_DIGITS = 16
 
 
-class KeyError_(Exception):
+class KeyProblem(Exception):
     pass
 
 
 def _check_curve(key, path):
     if not isinstance(key, (ec.EllipticCurvePublicKey, ec.EllipticCurvePrivateKey)) \
             or not isinstance(key.curve, ec.SECP256R1):
-        raise KeyError_(f"{path}: not an ECDSA P-256 (prime256v1) key")
+        raise KeyProblem(f"{path}: not an ECDSA P-256 (prime256v1) key")
     return key
 
 
@@ -48,7 +48,7 @@ def load_public(path):
             return _check_curve(serialization.load_pem_private_key(data, password=None), path).public_key()
         return _check_curve(serialization.load_pem_public_key(data), path)
     except (ValueError, TypeError) as err:
-        raise KeyError_(f"{path}: not a readable PEM key: {err}")
+        raise KeyProblem(f"{path}: not a readable PEM key: {err}")
 
 
 def load_private(path):
@@ -57,7 +57,7 @@ def load_private(path):
     try:
         return _check_curve(serialization.load_pem_private_key(data, password=None), path)
     except (ValueError, TypeError) as err:
-        raise KeyError_(f"{path}: not a readable unencrypted PEM private key: {err}")
+        raise KeyProblem(f"{path}: not a readable unencrypted PEM private key: {err}")
 
 
 def point(public_key):
@@ -121,14 +121,14 @@ def main(argv):
             keys = [load_public(path) for path in argv[2:]]
             ids = [key_id(k) for k in keys]
             if len(set(ids)) != len(ids):
-                raise KeyError_("the same key is listed twice")
+                raise KeyProblem("the same key is listed twice")
             write_if_changed(argv[1], cpp_source(keys))
         elif len(argv) == 3 and argv[0] == "sign":
             write_signature(load_private(argv[1]), argv[2])
         else:
             print(__doc__, file=sys.stderr)
             return 2
-    except (KeyError_, OSError) as err:
+    except (KeyProblem, OSError) as err:
         print(f"publisher_keys: {err}", file=sys.stderr)
         return 1
     return 0
