@@ -9,6 +9,7 @@
 #include "win/package_search.hpp"
 #include "win/run_log.hpp"
 #include "win/script_launch.hpp"
+#include "win/signature_check.hpp"
 #include "win/unpack.hpp"
 
 namespace nivra::setup {
@@ -34,7 +35,8 @@ private:
     void note(const std::string& line) const { appendLog(log_, line); }
 
     bool stageScript(const std::string& packDir);
-    enum class Unpacked { Done, Mismatch, NoFolder, Failed };
+    enum class Unpacked { Done, Mismatch, Unsigned, NoFolder, Failed };
+    Unpacked checkPublisher(PackageFile& file, const std::string& package);
     Unpacked unpackPackage(const std::string& package);
     std::string chooseAppFolder(const std::string& package, const std::string& packDir);
 
@@ -65,6 +67,7 @@ bool SetupRun::stageScript(const std::string& packDir) {
 // that passed are the bytes unpacked.
 SetupRun::Unpacked SetupRun::unpackPackage(const std::string& package) {
     PackageFile file;
+    if (Unpacked refused = checkPublisher(file, package); refused != Unpacked::Done) return refused;
     if (verifyChecksum(file, package, MissingChecksum::Accepted, nullptr)) return Unpacked::Mismatch;
     (void)fs::removeAll(payload_);
     if (fs::makeDirs(payload_)) return Unpacked::NoFolder;
@@ -73,6 +76,21 @@ SetupRun::Unpacked SetupRun::unpackPackage(const std::string& package) {
         return Unpacked::Failed;
     }
     return Unpacked::Done;
+}
+
+// Only with the publisher's keys built in: a package without a good
+// signature by one of them goes no further.
+SetupRun::Unpacked SetupRun::checkPublisher(PackageFile& file, const std::string& package) {
+    if (publisherKeys().empty()) return Unpacked::Done;
+    std::string detail;
+    Error err = checkSignature(file, package, publisherKeys(), detail);
+    if (!err) {
+        note("signature key=" + detail);
+        return Unpacked::Done;
+    }
+    if (err != kSignatureRefused) return Unpacked::Mismatch;  // the package cannot be read: as a failed check
+    note("signature refused: " + detail);
+    return Unpacked::Unsigned;
 }
 
 std::string SetupRun::chooseAppFolder(const std::string& package, const std::string& packDir) {
@@ -95,6 +113,7 @@ int SetupRun::run() {
     if (!package.empty()) {
         switch (unpackPackage(package)) {
             case Unpacked::Mismatch: return fail(S3);
+            case Unpacked::Unsigned: return fail(kSignatureRefusedText);
             case Unpacked::NoFolder: return fail(S4);
             case Unpacked::Failed: return fail(S5);
             case Unpacked::Done: break;

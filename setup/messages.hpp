@@ -12,4 +12,8 @@ inline constexpr const char* S5 = "استخراج فایل برنامه ممکن
 inline constexpr const char* S6 = "فایل برنامه پیدا نشد.\n\nفایل Nivra-Update-Package-....zip را کنار Setup.exe بگذارید.";
 inline constexpr const char* S7 = "پنجرهٔ نصب باز نشد.\n\nSetup.exe را از داخل همان پوشهای که پنج فایل کنار هم هستند اجرا کنید.\nاگر باز هم نشد، روی Setup.exe راستکلیک کنید و «اجرا بهعنوان Administrator» را بزنید.";
 
+// Only in a build with the publisher's keys: the package has no good
+// signature by one of them.
+inline constexpr const char* kSignatureRefusedText = "امضای فایل برنامه تأیید نشد.\nبسته را فقط از نیورا دوباره دانلود کنید و هر سه فایل zip و sha256 و sig را کنار هم بگذارید.";
+
 }  // namespace nivra::setup

@@ -4,6 +4,8 @@
     make-release.py --app DIR --setup Setup.exe --uninstall Uninstall.exe
                     --update Update.exe --out DIR
                     [--runtime FILE] [--font-licence FILE] [--full-pack]
+                    [--signing-key KEY.pem]
+                    [--code-signing-cert CERT.pem --code-signing-key KEY.pem]
 
 The folder gets Setup.exe, Uninstall.exe, Nivra-Update-Package-<version>.zip
 (the application folder at the archive's root, Update.exe beside its
@@ -11,6 +13,13 @@ package.json) and its checksum file "<sha256>  <name>", the runtime installer
 and the font licence when given. --full-pack also writes, into the subfolder
 full-pack/, an outer package holding the inner package and its checksum file:
 kept apart, since Setup.exe unpacks whatever package lies beside it.
+
+--signing-key (the publisher's ECDSA P-256 private key, PEM) adds
+<package>.sig beside every checksum file, inside the full pack too; the
+format is in tools/publisher_keys.py. --code-signing-cert and
+--code-signing-key sign Setup.exe, Uninstall.exe and Update.exe with
+Authenticode (osslsigncode) before Update.exe goes into the package; the
+signature's time is the fixed one below, so the output stays the same.
 
 The same inputs always give the same bytes: entries in byte-wise order of
 their names, one fixed time stamp, fixed attributes. Every input is checked
@@ -24,9 +33,14 @@ import re
 import shutil
 import sys
 import tempfile
+import subprocess
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import publisher_keys  # noqa: E402
+
 FIXED_TIME = (2020, 1, 1, 0, 0, 0)
+FIXED_SIGNING_TIME = 1577836800  # the same moment, for Authenticode
 PACKAGE_PREFIX = "Nivra-Update-Package-"
 # A version goes into file names: nothing that could name another folder.
 SAFE_VERSION = re.compile(r"^[0-9A-Za-z][0-9A-Za-z.+-]*$")
@@ -91,11 +105,25 @@ def read_bytes(path):
         return f.read()
 
 
-def write_checksum(package):
+def write_checksum(package, signing_key):
     digest = hashlib.sha256(read_bytes(package)).hexdigest()
     name = os.path.basename(package)
     with open(package + ".sha256", "w", encoding="ascii", newline="\n") as f:
         f.write(f"{digest}  {name}\n")
+    if signing_key is not None:
+        publisher_keys.write_signature(signing_key, package)
+
+
+def code_sign(program, target, args):
+    """The program copied to target, with an Authenticode signature when asked."""
+    if not args.code_signing_cert:
+        shutil.copyfile(program, target)
+        return
+    result = subprocess.run(["osslsigncode", "sign", "-certs", args.code_signing_cert, "-key", args.code_signing_key,
+                             "-h", "sha256", "-n", "Nivra", "-time", str(FIXED_SIGNING_TIME),
+                             "-in", program, "-out", target], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise ReleaseError(f"osslsigncode could not sign {program}: {result.stderr.strip() or result.stdout.strip()}")
 
 
 def check_inputs(args):
@@ -103,6 +131,14 @@ def check_inputs(args):
                         ("--runtime", args.runtime), ("--font-licence", args.font_licence)):
         if path is not None and not os.path.isfile(path):
             raise ReleaseError(f"{label} {path}: no such file")
+    if bool(args.code_signing_cert) != bool(args.code_signing_key):
+        raise ReleaseError("--code-signing-cert and --code-signing-key go together")
+    for label, path in (("--signing-key", args.signing_key), ("--code-signing-cert", args.code_signing_cert),
+                        ("--code-signing-key", args.code_signing_key)):
+        if path is not None and not os.path.isfile(path):
+            raise ReleaseError(f"{label} {path}: no such file")
+    if args.code_signing_cert and shutil.which("osslsigncode") is None:
+        raise ReleaseError("--code-signing-cert needs osslsigncode (tools/setup.sh installs it)")
     if not os.path.isdir(args.app):
         raise ReleaseError(f"--app {args.app}: no such folder")
     if os.path.lexists(args.out) and (not os.path.isdir(args.out) or os.listdir(args.out)):
@@ -110,15 +146,27 @@ def check_inputs(args):
     return read_version(args.app)
 
 
-def build(args, version, staging):
+def load_signing_key(args):
+    if args.signing_key is None:
+        return None
+    try:
+        return publisher_keys.load_private(args.signing_key)
+    except publisher_keys.KeyProblem as err:
+        raise ReleaseError(str(err))
+
+
+def build(args, version, staging, signing_key):
     package_name = f"{PACKAGE_PREFIX}{version}.zip"
     entries = [(name, read_bytes(path)) for name, path in application_files(args.app) if name != "Update.exe"]
-    entries.append(("Update.exe", read_bytes(args.update)))
+    code_sign(args.setup, os.path.join(staging, "Setup.exe"), args)
+    code_sign(args.uninstall, os.path.join(staging, "Uninstall.exe"), args)
+    update = os.path.join(staging, "Update.exe")
+    code_sign(args.update, update, args)
+    entries.append(("Update.exe", read_bytes(update)))
+    os.remove(update)  # it ships inside the package only
     package = os.path.join(staging, package_name)
     write_zip(package, entries)
-    write_checksum(package)
-    shutil.copyfile(args.setup, os.path.join(staging, "Setup.exe"))
-    shutil.copyfile(args.uninstall, os.path.join(staging, "Uninstall.exe"))
+    write_checksum(package, signing_key)
     if args.runtime:
         shutil.copyfile(args.runtime, os.path.join(staging, os.path.basename(args.runtime)))
     if args.font_licence:
@@ -127,19 +175,22 @@ def build(args, version, staging):
         folder = os.path.join(staging, "full-pack")
         os.mkdir(folder)
         outer = os.path.join(folder, f"{PACKAGE_PREFIX}{version}-full.zip")
-        write_zip(outer, [(package_name, read_bytes(package)),
-                          (package_name + ".sha256", read_bytes(package + ".sha256"))])
-        write_checksum(outer)
+        inner = [(package_name, read_bytes(package)), (package_name + ".sha256", read_bytes(package + ".sha256"))]
+        if signing_key is not None:
+            inner.append((package_name + ".sig", read_bytes(package + ".sig")))
+        write_zip(outer, inner)
+        write_checksum(outer, signing_key)
 
 
 def make_release(args):
     version = check_inputs(args)
+    signing_key = load_signing_key(args)
     parent = os.path.dirname(os.path.abspath(args.out))
     os.makedirs(parent, exist_ok=True)
     staging = tempfile.mkdtemp(prefix=".release-", dir=parent)
     try:
         os.chmod(staging, 0o755)
-        build(args, version, staging)
+        build(args, version, staging, signing_key)
         for folder, _, names in os.walk(staging):
             for name in names:
                 os.utime(os.path.join(folder, name), (0, 0))
@@ -162,6 +213,9 @@ def main(argv):
     parser.add_argument("--runtime", help="a Node.js installer (.msi or .exe) to ship beside Setup.exe")
     parser.add_argument("--font-licence", help="the Vazirmatn licence text")
     parser.add_argument("--full-pack", action="store_true", help="also write the full pack")
+    parser.add_argument("--signing-key", help="the publisher's ECDSA P-256 private key (PEM): writes <package>.sig")
+    parser.add_argument("--code-signing-cert", help="an Authenticode certificate (PEM) to sign the three programs")
+    parser.add_argument("--code-signing-key", help="the private key of --code-signing-cert (PEM)")
     args = parser.parse_args(argv)
     try:
         version = make_release(args)

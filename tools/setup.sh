@@ -13,6 +13,7 @@ packages=(
   wine wine64 xvfb xauth fonts-dejavu-core   # running and seeing the programs (Persian glyphs)
   time bc                                    # tools/bench-package.sh
   zip unzip p7zip-full                       # archives made by real tools in the tests
+  openssl python3-cryptography osslsigncode  # signed packages and programs (tools/make-release.py)
 )
 # Node and npm install the fonts that Uninstall.exe carries; take Debian's
 # only where the machine has none of its own.

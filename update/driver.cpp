@@ -12,6 +12,7 @@
 #include "win/fs.hpp"
 #include "win/locate.hpp"
 #include "win/package_search.hpp"
+#include "win/signature_check.hpp"
 #include "win/unpack.hpp"
 
 namespace nivra::update {
@@ -134,6 +135,7 @@ int UpdateRun::run() {
 
     PackageFile held;
     if (Error err = verifySHA(log_, held, package)) {
+        if (err == kSignatureRefused) return fail(kSignatureRefusedText);
         if (err == kHashMismatch) return fail(M4);
         if (err == kNoChecksum) {
             if (!ask(M5)) return 0;
@@ -148,6 +150,7 @@ int UpdateRun::run() {
     workFolderMade_ = true;
 
     Unwrapped unwrapped = unwrapPackage(log_, held, package, workFolder_);
+    if (unwrapped.error == kSignatureRefused) return fail(kSignatureRefusedText);
     if (unwrapped.error) {
         log_.logf("unwrap err=%v", {unwrapped.error.text()});
         return fail(M8);

@@ -20,4 +20,8 @@ inline constexpr const char* M14 = "بهروزرسانی کامل نشد و بر
 inline constexpr const char* M15 = "بهروزرسانی انجام شد.\nنسخه: %s\n\nبرنامه باز شود؟";
 inline constexpr const char* M16 = "بهروزرسانی انجام نشد. دوباره تلاش کنید.";
 
+// Only in a build with the publisher's keys: the package (or the inner
+// package of a full pack) has no good signature by one of them.
+inline constexpr const char* kSignatureRefusedText = "امضای فایل برنامه تأیید نشد.\nبسته را فقط از نیورا دوباره دریافت کنید و هر سه فایل را کنار هم بگذارید.";
+
 }  // namespace nivra::update

@@ -25,6 +25,9 @@ struct Unwrapped {
     Error error;
     std::unique_ptr<PackageFile> inner;  // the inner package of a full pack, held open
 };
+// Nothing to check without publisher keys; with them kSignatureRefused
+// (win/signature_check.hpp), its reason in the run log.
+Error verifyPublisherSignature(const RunLog& log, PackageFile& held, const std::string& package);
 Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string& package,
                         const std::string& workFolder);
 

@@ -1,12 +1,17 @@
 #include "core/package.hpp"
 #include "core/winpath.hpp"
 #include "steps.hpp"
+#include "win/signature_check.hpp"
 #include "win/unpack.hpp"
 
 namespace nivra::update {
 
+// With the publisher's keys built in, the signature decides first; the
+// checksum file then proves nothing more, so its absence asks nothing.
 Error verifySHA(const RunLog& log, PackageFile& held, const std::string& package) {
-    return verifyChecksum(held, package, MissingChecksum::IsError, &log);
+    if (Error err = verifyPublisherSignature(log, held, package)) return err;
+    Error checked = verifyChecksum(held, package, MissingChecksum::IsError, &log);
+    return checked == kNoChecksum && !publisherKeys().empty() ? Error() : checked;
 }
 
 namespace {
@@ -48,7 +53,12 @@ Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string&
     if (Error err = extractHeld(archive, innerEntry, *inner, innerPath)) return failed(err);
     if (auto checksumIndex = package::findInnerChecksum(names, innerName))
         (void)extractZipFile(archive, archive.entries()[*checksumIndex], innerPath + ".sha256");
-    if (verifySHA(log, *inner, innerPath) == kHashMismatch) return failed(kHashMismatch);
+    if (auto signatureIndex = signature::findInnerSignature(names, innerName))
+        (void)extractZipFile(archive, archive.entries()[*signatureIndex], signatureFileName(innerPath));
+    // Without keys only a mismatch stops the inner package; with them,
+    // nothing unchecked gets through.
+    Error innerCheck = verifySHA(log, *inner, innerPath);
+    if (innerCheck == kHashMismatch || (innerCheck && !publisherKeys().empty())) return failed(innerCheck);
     return {innerPath, "full pack; inner update zip selected", {}, std::move(inner)};
 }
 

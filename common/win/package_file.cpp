@@ -18,6 +18,7 @@ Error PackageFile::open(const std::string& p) {
     if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
     handle_.reset(h);
     path_ = p;
+    digest_.reset();
     return {};
 }
 
@@ -27,10 +28,14 @@ Error PackageFile::create(const std::string& p) {
     if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
     handle_.reset(h);
     path_ = p;
+    digest_.reset();
     return {};
 }
 
-Error PackageFile::write(const void* data, size_t size) { return fs::writeAll(handle_.get(), data, size, path_); }
+Error PackageFile::write(const void* data, size_t size) {
+    digest_.reset();
+    return fs::writeAll(handle_.get(), data, size, path_);
+}
 
 uint64_t PackageFile::size() const {
     LARGE_INTEGER value{};
@@ -61,7 +66,9 @@ public:
     bool add(const void* data, size_t size) {
         return BCryptHashData(hash_, static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size), 0) == 0;
     }
-    bool finish(unsigned char (&digest)[32]) { return BCryptFinishHash(hash_, digest, sizeof digest, 0) == 0; }
+    bool finish(PackageFile::Digest& digest) {
+        return BCryptFinishHash(hash_, digest.data(), static_cast<ULONG>(digest.size()), 0) == 0;
+    }
 
 private:
     BCRYPT_ALG_HANDLE algorithm_ = nullptr;
@@ -71,7 +78,11 @@ private:
 
 }  // namespace
 
-Error sha256Hex(PackageFile& file, std::string& digest) {
+Error sha256(PackageFile& file, PackageFile::Digest& digest) {
+    if (file.knownDigest()) {
+        digest = *file.knownDigest();
+        return {};
+    }
     Sha256 sha;
     if (!sha.ok()) return Error::failure("sha256: the system's hash provider is not available");
     std::vector<char> buffer(1 << 20);
@@ -82,9 +93,15 @@ Error sha256Hex(PackageFile& file, std::string& digest) {
         if (!sha.add(buffer.data(), got)) return Error::failure("sha256: hashing failed");
         offset += got;
     }
-    unsigned char bytes[32];
-    if (!sha.finish(bytes)) return Error::failure("sha256: hashing failed");
-    digest = package::hexDigest(bytes, sizeof bytes);
+    if (!sha.finish(digest)) return Error::failure("sha256: hashing failed");
+    file.rememberDigest(digest);
+    return {};
+}
+
+Error sha256Hex(PackageFile& file, std::string& digest) {
+    PackageFile::Digest bytes;
+    if (Error err = sha256(file, bytes)) return err;
+    digest = package::hexDigest(bytes.data(), bytes.size());
     return {};
 }
 

@@ -2,6 +2,9 @@
 // An update package held open from its check until it has been unpacked.
 // Other programs may read it meanwhile but not write, replace or delete it,
 // so the bytes that were verified are the bytes that get unpacked.
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/error.hpp"
@@ -21,12 +24,21 @@ public:
     uint64_t size() const override;
     Error readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) override;
 
+    using Digest = std::array<uint8_t, 32>;
+    // Nobody can write the file while it is held, so its digest is taken
+    // once however many checks ask for it.
+    const std::optional<Digest>& knownDigest() const { return digest_; }
+    void rememberDigest(const Digest& digest) { digest_ = digest; }
+
 private:
     Handle handle_;
     std::string path_;
+    std::optional<Digest> digest_;
 };
 
-// The SHA-256 of the whole file as 64 lower-case hexadecimal digits.
+// The SHA-256 of the whole file.
+Error sha256(PackageFile& file, PackageFile::Digest& digest);
+// The same as 64 lower-case hexadecimal digits.
 Error sha256Hex(PackageFile& file, std::string& digest);
 
 }  // namespace nivra

@@ -5,6 +5,7 @@ import importlib.util
 import json
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 import zipfile
@@ -12,6 +13,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SAMPLE = os.path.join(ROOT, "tools", "sample-app")
+KEYS = os.path.join(ROOT, "tests", "fixtures", "signing")
 tool_source = importlib.util.spec_from_file_location("make_release", os.path.join(ROOT, "tools", "make-release.py"))
 make_release = importlib.util.module_from_spec(tool_source)
 tool_source.loader.exec_module(make_release)
@@ -111,6 +113,128 @@ class ReleaseTool(unittest.TestCase):
             f.write("keep")
         self.assertEqual(self.run_tool(out), 1)
         self.assertEqual(os.listdir(out), ["mine.txt"])
+
+def run(*command, **kwargs):
+    return subprocess.run(command, capture_output=True, check=True, **kwargs)
+
+
+def der_signature(rs):
+    """r and s as the DER SEQUENCE of two INTEGERs that openssl reads."""
+    def integer(value):
+        value = value.lstrip(b"\0") or b"\0"
+        if value[0] & 0x80:
+            value = b"\0" + value
+        return bytes([2, len(value)]) + value
+    body = integer(rs[:32]) + integer(rs[32:])
+    return bytes([0x30, len(body)]) + body
+
+
+class SignedRelease(unittest.TestCase):
+    """The signature files verify with openssl alone, knowing only the format."""
+    def setUp(self):
+        ReleaseTool.setUp(self)
+        self.public = os.path.join(self.work, "public.pem")
+        run("openssl", "pkey", "-in", os.path.join(KEYS, "test-publisher-a.key.pem"), "-pubout", "-out", self.public)
+
+    run_tool = ReleaseTool.run_tool
+
+    def openssl_verifies(self, data, sig_text):
+        lines = sig_text.split("\n")
+        self.assertEqual(lines[:2], ["nivra-package-signature 1", "algorithm ecdsa-p256-sha256"])
+        self.assertEqual(lines[4:], [""])
+        point = run("openssl", "pkey", "-pubin", "-in", self.public, "-outform", "DER").stdout[-65:]
+        self.assertEqual(lines[2], "key " + hashlib.sha256(point).hexdigest()[:16])
+        self.assertTrue(lines[3].startswith("signature "))
+        signed = os.path.join(self.work, "signed.bin")
+        signature = os.path.join(self.work, "signature.der")
+        with open(signed, "wb") as f:
+            f.write(data)
+        with open(signature, "wb") as f:
+            f.write(der_signature(bytes.fromhex(lines[3][len("signature "):])))
+        result = subprocess.run(["openssl", "dgst", "-sha256", "-verify", self.public, "-signature", signature, signed],
+                                capture_output=True, text=True)
+        return result.returncode == 0 and "Verified OK" in result.stdout
+
+    def test_every_package_carries_a_signature_openssl_verifies(self):
+        out = os.path.join(self.work, "out")
+        key = os.path.join(KEYS, "test-publisher-a.key.pem")
+        self.assertEqual(self.run_tool(out, "--full-pack", "--signing-key", key), 0)
+        name = "Nivra-Update-Package-0.33.29.zip"
+        package = os.path.join(out, name)
+        outer = os.path.join(out, "full-pack", "Nivra-Update-Package-0.33.29-full.zip")
+        for path in (package, outer):
+            with open(path, "rb") as f, open(path + ".sig", encoding="ascii") as s:
+                data, text = f.read(), s.read()
+            self.assertTrue(self.openssl_verifies(data, text), path)
+            self.assertFalse(self.openssl_verifies(data + b"\0", text), path)  # the check can fail
+        with zipfile.ZipFile(outer) as archive:
+            self.assertEqual(archive.namelist(), [name, name + ".sha256", name + ".sig"])
+            self.assertTrue(self.openssl_verifies(archive.read(name), archive.read(name + ".sig").decode("ascii")))
+
+    def test_unsigned_by_default_and_refused_keys(self):
+        out = os.path.join(self.work, "out")
+        self.assertEqual(self.run_tool(out, "--full-pack"), 0)
+        self.assertEqual([n for n in os.listdir(out) if n.endswith(".sig")], [])
+        wrong = os.path.join(self.work, "p384.pem")
+        run("openssl", "ecparam", "-name", "secp384r1", "-genkey", "-noout", "-out", wrong)
+        for key in (wrong, os.path.join(KEYS, "test-publisher-a.pub.pem"), os.path.join(self.work, "none.pem")):
+            with self.subTest(key):
+                target = os.path.join(self.work, "out-" + os.path.basename(key))
+                self.assertEqual(self.run_tool(target, "--signing-key", key), 1)
+                self.assertFalse(os.path.exists(target))
+
+
+class CodeSignedRelease(unittest.TestCase):
+    """Authenticode with a throw-away CA: osslsigncode verify accepts the
+    three programs of the release and the Update.exe inside the package."""
+    def setUp(self):
+        ReleaseTool.setUp(self)
+        source = os.path.join(self.work, "main.c")
+        with open(source, "w") as f:
+            f.write("int main(void) { return 0; }\n")
+        for name, path in self.programs.items():
+            run("x86_64-w64-mingw32-gcc", "-O2", "-s", source, "-o", path)
+        w = self.work
+        self.ca = os.path.join(w, "ca.pem")
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", os.path.join(w, "ca.key"),
+            "-out", self.ca, "-days", "2", "-subj", "/CN=Nivra Test CA",
+            "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+        run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", os.path.join(w, "sign.key"),
+            "-out", os.path.join(w, "sign.csr"), "-subj", "/CN=Nivra Test Publisher")
+        with open(os.path.join(w, "ext.cnf"), "w") as f:
+            f.write("extendedKeyUsage=codeSigning\nkeyUsage=critical,digitalSignature\n")
+        run("openssl", "x509", "-req", "-in", os.path.join(w, "sign.csr"), "-CA", self.ca,
+            "-CAkey", os.path.join(w, "ca.key"), "-CAcreateserial", "-days", "2",
+            "-extfile", os.path.join(w, "ext.cnf"), "-out", os.path.join(w, "sign.pem"))
+
+    run_tool = ReleaseTool.run_tool
+
+    def verify(self, program):
+        return subprocess.run(["osslsigncode", "verify", "-CAfile", self.ca, "-in", program],
+                              capture_output=True, text=True)
+
+    def test_programs_are_signed_and_verify(self):
+        out = os.path.join(self.work, "out")
+        self.assertEqual(self.run_tool(out, "--code-signing-cert", os.path.join(self.work, "sign.pem"),
+                                       "--code-signing-key", os.path.join(self.work, "sign.key")), 0)
+        inside = os.path.join(self.work, "Update-from-package.exe")
+        with zipfile.ZipFile(os.path.join(out, "Nivra-Update-Package-0.33.29.zip")) as archive, \
+                open(inside, "wb") as f:
+            f.write(archive.read("Update.exe"))
+        for program in (os.path.join(out, "Setup.exe"), os.path.join(out, "Uninstall.exe"), inside):
+            with self.subTest(program):
+                result = self.verify(program)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("Signature verification: ok", result.stdout)
+        # Unsigned stays the default, and verify says so.
+        plain = os.path.join(self.work, "plain")
+        self.assertEqual(self.run_tool(plain), 0)
+        self.assertNotEqual(self.verify(os.path.join(plain, "Setup.exe")).returncode, 0)
+
+    def test_certificate_without_key_is_refused(self):
+        out = os.path.join(self.work, "out")
+        self.assertEqual(self.run_tool(out, "--code-signing-cert", os.path.join(self.work, "sign.pem")), 1)
+        self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,4 @@
+nivra-package-signature 1
+algorithm ecdsa-p256-sha256
+key c2b4e267d7735a1d
+signature f4d4099e09897e2ba9f69e6ad5743b49fdd10aad55847d957679864ff016930d321ca6e826c51c154244ba093b5cde03e71c3bf100db678eab5a1aaa18e9dd09

@@ -1,0 +1,17 @@
+#include "steps.hpp"
+#include "win/signature_check.hpp"
+
+namespace nivra::update {
+
+Error verifyPublisherSignature(const RunLog& log, PackageFile& held, const std::string& package) {
+    if (publisherKeys().empty()) return {};
+    std::string detail;
+    if (Error err = checkSignature(held, package, publisherKeys(), detail)) {
+        if (err == kSignatureRefused) log.logf("signature refused: %s", {detail});
+        return err;  // a file error goes on to the driver like any failed check
+    }
+    log.logf("signature key=%s", {detail});
+    return {};
+}
+
+}  // namespace nivra::update
