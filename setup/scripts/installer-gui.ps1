@@ -1835,7 +1835,7 @@ function Run-Install {
     if (Test-NivraRootInIncoming $p.Root) {
         # refused before anything is made; the location screen stays as it was
         Write-Log '✗ محل نصب داخل پوشه برنامهای است که نصب میشود. پوشه دیگری انتخاب کنید.'
-        Set-Busy $false
+        Set-Busy $false 'آمادهی نصب'
         return
     }
     if ($null -ne $script:PwaBox) { $script:WantPwa = [bool]$script:PwaBox.Checked } else { $script:WantPwa = $true }
