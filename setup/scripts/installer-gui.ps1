@@ -151,14 +151,17 @@ function Get-NivraSystemProgram {
     return $null
 }
 
-# A program as found on the Path, as a full path; nothing when it is not
-# found there. PowerShell's own search never looks in the working folder.
+# A program as found in the folders of the Path, as a full path; nothing when
+# no folder has it. Only full folder names count: an entry such as "." or a
+# relative one would be taken from the working folder.
 function Find-NivraOnPath {
     param([string]$Name)
-    try {
-        $cmd = Get-Command -Name $Name -CommandType Application -ErrorAction Stop | Select-Object -First 1
-        if ($null -ne $cmd -and (Test-NivraRooted ([string]$cmd.Path))) { return [string]$cmd.Path }
-    } catch { }
+    foreach ($dir in ([string][Environment]::GetEnvironmentVariable('PATH')).Split([System.IO.Path]::PathSeparator)) {
+        $d = $dir.Trim().Trim([char]'"')
+        if (-not (Test-NivraRooted $d)) { continue }
+        $p = Join-NivraPath $d $Name
+        if (Test-NivraFile $p) { return $p }
+    }
     return $null
 }
 
