@@ -77,10 +77,13 @@ Describe 'Copy-Nivra' {
         New-StandinProgram (Join-Path $M.Pack 'robocopy.exe') | Out-Null
         New-StandinProgram (Join-Path $M.Pack 'bin/robocopy.exe') | Out-Null
         $env:PATH = $Entry + [System.IO.Path]::PathSeparator + '/bin'
+        # the pack folder is the working folder of the process, as Setup starts it
+        $cwd = [System.IO.Directory]::GetCurrentDirectory()
+        [System.IO.Directory]::SetCurrentDirectory($M.Pack)
         Push-Location -LiteralPath $M.Pack
         try {
             { Copy-Nivra $M.App (Join-Path $M.Machine 'D') } | Should -Throw
-        } finally { Pop-Location }
+        } finally { Pop-Location; [System.IO.Directory]::SetCurrentDirectory($cwd) }
         @(Get-BenchCalls 'robocopy').Count | Should -Be 0
     }
     It 'counts exit code <Code> as success' -ForEach @(@{ Code = 0 }, @{ Code = 1 }, @{ Code = 2 }, @{ Code = 3 }, @{ Code = 7 }) {

@@ -343,8 +343,11 @@ Describe 'Install-Node' {
     It 'a planted msiexec.exe in the pack folder (the working folder) or on PATH is never run' {
         Write-BenchText $Msi 'x'
         New-StandinProgram (Join-Path $Pack 'msiexec.exe') | Out-Null
+        # the pack folder is the working folder of the process, as Setup starts it
+        $cwd = [System.IO.Directory]::GetCurrentDirectory()
+        [System.IO.Directory]::SetCurrentDirectory($Pack)
         Push-Location -LiteralPath $Pack
-        try { Install-Node } finally { Pop-Location }
+        try { Install-Node } finally { Pop-Location; [System.IO.Directory]::SetCurrentDirectory($cwd) }
         $c = @(Get-BenchCalls 'msiexec')
         $c | Should -HaveCount 1
         $c[0].Program | Should -BeExactly $MsiExec
