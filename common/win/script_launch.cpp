@@ -26,14 +26,18 @@ Handle openLogForChild(const std::string& runLog) {
 
 }  // namespace
 
-Error writePS1(const std::string& path, std::string_view embeddedScript, fs::File& held) {
-    const std::string bytes = stagedScript(embeddedScript);
+Error writeHeld(const std::string& path, std::string_view bytes, fs::File& held) {
     if (Error err = fs::writeFile(path, bytes)) return err;
     if (Error err = fs::File::openRead(path, held, fs::File::Share::ReadOnly)) return err;
     std::string written;
-    if (Error err = fs::readAll(held, written)) return err;
-    if (written != bytes) return Error::failure("staged script changed after writing: " + path);
-    return {};
+    Error err = fs::readAll(held, written);
+    if (!err && written != bytes) err = Error::failure("staged file changed after writing: " + path);
+    if (err) (void)held.close();
+    return err;
+}
+
+Error writePS1(const std::string& path, std::string_view embeddedScript, fs::File& held) {
+    return writeHeld(path, stagedScript(embeddedScript), held);
 }
 
 std::string powerShellPath() {

@@ -10,6 +10,13 @@
 
 namespace nivra {
 
+// Writes `bytes` to `path`, replacing any file of that name, then holds the
+// file open in `held`, readable by others but neither writable nor
+// deletable, and reads it back: what a program reads from it later is what
+// was written, for as long as `held` stays open. An error when it cannot be
+// written or held, or when what is read back differs.
+Error writeHeld(const std::string& path, std::string_view bytes, fs::File& held);
+
 // Writes the embedded UTF-8 script as UTF-16LE with a byte-order mark and
 // CR LF line ends, replacing any file of that name. The file is then held
 // open in `held`, readable by others but neither writable nor deletable,

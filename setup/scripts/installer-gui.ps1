@@ -85,9 +85,84 @@ $Caption = 'نیورا'
 $INNER_W = 500
 $NL = [Environment]::NewLine
 
+# Joins by text, one separator between parts (a backslash on Windows), empty
+# parts passed over. Path.Combine is not used: on .NET Framework it throws
+# for | < > " and other characters a typed folder may hold, where a join
+# should only join; the folder call that follows reports such a path.
 function Join-NivraPath {
     param([Parameter(ValueFromRemainingArguments = $true)][string[]]$Parts)
-    return [System.IO.Path]::Combine([string[]]$Parts)
+    $sep = [string][System.IO.Path]::DirectorySeparatorChar
+    $seps = [char[]]@([char]'\', [char]'/')
+    $out = ''
+    foreach ($part in $Parts) {
+        if ([string]::IsNullOrEmpty($part)) { continue }
+        if ($out -eq '') { $out = $part; continue }
+        $out = $out.TrimEnd($seps) + $sep + $part.TrimStart($seps)
+    }
+    return $out
+}
+
+# The message to show for a caught error: the .NET exception's own text, not
+# PowerShell's "Exception calling ... with N argument(s)" wrapped around it.
+function Get-NivraErrorText {
+    param($ErrorRecord)
+    $e = $ErrorRecord
+    if ($e -is [System.Management.Automation.ErrorRecord]) { $e = $e.Exception }
+    if ($null -eq $e) { return [string]$ErrorRecord }
+    while ($null -ne $e.InnerException -and (
+            $e -is [System.Management.Automation.MethodException] -or
+            $e -is [System.Management.Automation.SetValueInvocationException] -or
+            $e -is [System.Management.Automation.GetValueInvocationException] -or
+            $e -is [System.Reflection.TargetInvocationException])) {
+        $e = $e.InnerException
+    }
+    return $e.Message
+}
+
+# True for a path that names its drive and folder in full (C:\..., \\server\...,
+# or / on the test machine); a relative or drive-relative path would be taken
+# from the working folder, which for a download anyone may have written to.
+function Test-NivraRooted {
+    param([string]$Path)
+    if ([string]::IsNullOrEmpty($Path)) { return $false }
+    return ($Path -match '^[A-Za-z]:[\\/]' -or $Path.StartsWith('\\') -or $Path.StartsWith('/'))
+}
+
+# The Windows folder: %SystemRoot% when it is a full path, else the folder
+# Windows itself reports; '' when neither is known.
+function Get-NivraSystemRoot {
+    $r = [string]$env:SystemRoot
+    if (Test-NivraRooted $r) { return $r }
+    try { $r = [string][Environment]::GetFolderPath('Windows') } catch { $r = '' }
+    if (Test-NivraRooted $r) { return $r }
+    return ''
+}
+
+# A Windows program by its full path below the Windows folder (Sub: the
+# folder below it, '' for the Windows folder itself); nothing when that file
+# is not there. Programs are never started by bare name: Windows would look
+# in the working folder, the pack folder beside Setup.exe, before System32.
+function Get-NivraSystemProgram {
+    param([string]$Name, [string]$Sub = 'System32')
+    $root = Get-NivraSystemRoot
+    if ($root -eq '') { return $null }
+    $p = Join-NivraPath $root $Sub $Name
+    if (Test-NivraFile $p) { return $p }
+    return $null
+}
+
+# A program as found in the folders of the Path, as a full path; nothing when
+# no folder has it. Only full folder names count: an entry such as "." or a
+# relative one would be taken from the working folder.
+function Find-NivraOnPath {
+    param([string]$Name)
+    foreach ($dir in ([string][Environment]::GetEnvironmentVariable('PATH')).Split([System.IO.Path]::PathSeparator)) {
+        $d = $dir.Trim().Trim([char]'"')
+        if (-not (Test-NivraRooted $d)) { continue }
+        $p = Join-NivraPath $d $Name
+        if (Test-NivraFile $p) { return $p }
+    }
+    return $null
 }
 
 function Get-NivraTemp {
@@ -576,7 +651,7 @@ function Invoke-NivraShown {
         $info = Get-InstalledInfo
         if ($null -ne $info) { Show-ExistingInstall } else { Show-Step1 }
     } catch {
-        Show-NivraMessage $_.Exception.Message 'Error'
+        Show-NivraMessage (Get-NivraErrorText $_) 'Error'
     }
 }
 
@@ -630,7 +705,7 @@ function Invoke-NivraInstaller {
     } catch {
         $rec = $_
         Write-NivraCrashLog $rec
-        try { Show-NivraMessage $rec.Exception.Message 'Error' } catch { }
+        try { Show-NivraMessage (Get-NivraErrorText $rec) 'Error' } catch { }
         return 1
     }
 }
@@ -734,7 +809,8 @@ function Open-PrereqFolder {
     $dir = Get-PrereqFolder
     try {
         if (-not (Test-NivraFolder $dir)) { [void][System.IO.Directory]::CreateDirectory($dir) }
-        [void](Invoke-NivraProcess -FilePath 'explorer.exe' -Arguments ('"' + $dir + '"'))
+        $explorer = Get-NivraSystemProgram 'explorer.exe' ''
+        if ($null -ne $explorer) { [void](Invoke-NivraProcess -FilePath $explorer -Arguments ('"' + $dir + '"')) }
     } catch { }
 }
 
@@ -819,17 +895,90 @@ function Show-Step1 {
     $script:AltAction = { Open-PrereqFolder }
 }
 
-# Safety: the runtime installer runs with administrator rights and
-# without questions, so it runs only when its Authenticode signature is valid.
+# The runtime's publisher: the common name in the subject of the certificate
+# that signs its installers.
+$NodePublisher = 'OpenJS Foundation'
+
+# The common name (CN) in a certificate subject such as
+# 'CN="Name, Inc.", O=..., C=US'; '' when it has none.
+function Get-NivraSubjectName {
+    param([string]$Subject)
+    if ([string]::IsNullOrEmpty($Subject)) { return '' }
+    $m = [regex]::Match($Subject, '(?:^|,)\s*CN=(?:"((?:[^"]|"")*)"|((?:[^,\\]|\\.)*))')
+    if (-not $m.Success) { return '' }
+    if ($m.Groups[1].Success) { return $m.Groups[1].Value.Replace('""', '"') }
+    return ($m.Groups[2].Value -replace '\\(.)', '$1').Trim()
+}
+
+# Safety: the runtime installer runs with administrator rights and without
+# questions, so it runs only when its Authenticode signature is valid and
+# made by the runtime's publisher; any other signer, however valid, is refused.
 function Test-NivraSignature {
     param([string]$Path)
     try {
         $sig = Get-AuthenticodeSignature -LiteralPath $Path -ErrorAction Stop
         if ($null -eq $sig) { return $false }
-        return ([string]$sig.Status -eq 'Valid')
+        if ([string]$sig.Status -ne 'Valid') { return $false }
+        if ($null -eq $sig.SignerCertificate) { return $false }
+        return ((Get-NivraSubjectName ([string]$sig.SignerCertificate.Subject)) -ceq $NodePublisher)
     } catch {
         return $false
     }
+}
+
+# The installer file copied into a new folder of its own under the temporary
+# folder and held there: the copy is read back through a handle that lets
+# others read it but neither change nor delete nor rename it (nor its
+# folders), and compared with the bytes taken from the pack folder. The
+# pack folder can be written by any program of the user; what is checked and
+# run is this copy, unchanged from the check until the handle is closed.
+# Gives Path, Folder and Handle; throws when the copy cannot be made and held.
+function New-NivraHeldCopy {
+    param([string]$Source)
+    $bytes = [System.IO.File]::ReadAllBytes($Source)
+    $folder = Join-NivraPath (Get-NivraTemp) ('nivra-prereq-' + [guid]::NewGuid().ToString('N'))
+    [void][System.IO.Directory]::CreateDirectory($folder)
+    $path = Join-NivraPath $folder ([System.IO.Path]::GetFileName($Source))
+    $out = New-Object System.IO.FileStream($path, [System.IO.FileMode]::CreateNew, [System.IO.FileAccess]::Write, [System.IO.FileShare]::None)
+    try { $out.Write($bytes, 0, $bytes.Length); $out.Flush($true) } finally { $out.Dispose() }
+    $held = New-Object System.IO.FileStream($path, [System.IO.FileMode]::Open, [System.IO.FileAccess]::Read, [System.IO.FileShare]::Read)
+    try {
+        $sha = [System.Security.Cryptography.SHA256]::Create()
+        try {
+            $want = [System.BitConverter]::ToString($sha.ComputeHash($bytes))
+            $have = [System.BitConverter]::ToString($sha.ComputeHash($held))
+        } finally { $sha.Dispose() }
+        if ($held.Length -ne $bytes.Length -or $have -ne $want) { throw ('changed after copying: ' + $path) }
+    } catch {
+        $held.Dispose()
+        throw
+    }
+    return New-Object PSObject -Property @{ Path = $path; Folder = $folder; Handle = $held }
+}
+
+function Remove-NivraHeldCopy {
+    param($Copy)
+    if ($null -eq $Copy) { return }
+    try { $Copy.Handle.Dispose() } catch { }
+    try { [System.IO.Directory]::Delete($Copy.Folder, $true) } catch { }
+}
+
+# Runs the runtime installer (the held copy); true when it went through.
+function Invoke-NivraRuntimeInstaller {
+    param([string]$File)
+    if ($File.EndsWith('.msi', [System.StringComparison]::OrdinalIgnoreCase)) {
+        $msiexec = Get-NivraSystemProgram 'msiexec.exe'
+        if ($null -eq $msiexec) { return $false }
+        $log = Join-NivraPath (Get-NivraTemp) 'Nivra-Prereq.log'
+        $argLine = '/i "{0}" /qn /norestart /l*v "{1}"' -f $File, $log
+        $code = Invoke-NivraProcess -FilePath $msiexec -Arguments $argLine -Wait
+        return ($code -eq 0 -or $code -eq 3010)
+    }
+    $code = Invoke-NivraProcess -FilePath $File -Arguments '/S' -Wait
+    if ($code -ne 0 -and $code -ne 3010) {
+        [void](Invoke-NivraProcess -FilePath $File -Wait)
+    }
+    return $true
 }
 
 function Install-Node {
@@ -837,28 +986,22 @@ function Install-Node {
     if (-not $file) { Show-Step1; return }
     Set-Busy $true 'در حال نصب پیشنیاز — چند دقیقه صبر کنید...'
 
-    if (-not (Test-NivraSignature $file)) {
-        Set-Busy $false
-        Show-NivraMessage ('امضای دیجیتال این فایل نصب پیشنیاز تأیید نشد و برای امنیت سیستم اجرا نمیشود:' + $NL + $file + $NL + $NL + 'فایل نصب را از سایت رسمی دوباره دریافت کنید.') 'Warning'
-        Show-Step1
-        return
-    }
-
-    $ok = $true
+    # a copy that cannot be made or held counts as a failed installation
+    $copy = $null
+    try { $copy = New-NivraHeldCopy $file } catch { $copy = $null }
+    $ok = $false
     try {
-        if ($file.EndsWith('.msi', [System.StringComparison]::OrdinalIgnoreCase)) {
-            $log = Join-NivraPath (Get-NivraTemp) 'Nivra-Prereq.log'
-            $argLine = '/i "{0}" /qn /norestart /l*v "{1}"' -f $file, $log
-            $code = Invoke-NivraProcess -FilePath 'msiexec.exe' -Arguments $argLine -Wait
-            if ($code -ne 0 -and $code -ne 3010) { $ok = $false }
-        } else {
-            $code = Invoke-NivraProcess -FilePath $file -Arguments '/S' -Wait
-            if ($code -ne 0 -and $code -ne 3010) {
-                [void](Invoke-NivraProcess -FilePath $file -Wait)
-            }
+        if ($null -ne $copy -and -not (Test-NivraSignature $copy.Path)) {
+            Set-Busy $false
+            Show-NivraMessage ('امضای دیجیتال این فایل نصب پیشنیاز تأیید نشد و برای امنیت سیستم اجرا نمیشود:' + $NL + $file + $NL + $NL + 'فایل نصب را از سایت رسمی دوباره دریافت کنید.') 'Warning'
+            Show-Step1
+            return
         }
-    } catch {
-        $ok = $false
+        if ($null -ne $copy) {
+            try { $ok = Invoke-NivraRuntimeInstaller $copy.Path } catch { $ok = $false }
+        }
+    } finally {
+        Remove-NivraHeldCopy $copy
     }
 
     if (-not $ok) {
@@ -946,7 +1089,8 @@ function Get-NivraEntryTarget {
     foreach ($p in $parts) { if ($p.Trim().Trim([char]'.') -eq '' ) { throw $bad } }
     if ($parts.Count -eq 0) { return $null }
     $base = [System.IO.Path]::GetFullPath($Folder).TrimEnd([char]'\', [char]'/')
-    $target = [System.IO.Path]::GetFullPath([System.IO.Path]::Combine([string[]](@($base) + $parts)))
+    # a name with characters Windows forbids is refused like any other bad name
+    try { $target = [System.IO.Path]::GetFullPath((Join-NivraPath -Parts ([string[]](@($base) + $parts)))) } catch { throw $bad }
     $sep = [string][System.IO.Path]::DirectorySeparatorChar
     if (-not $target.StartsWith($base + $sep, [System.StringComparison]::OrdinalIgnoreCase)) { throw $bad }
     return $target
@@ -1025,12 +1169,15 @@ function Expand-Payload {
     }
 }
 
+# %SystemRoot%\System32\robocopy.exe, else robocopy.exe as found on the Path,
+# always as a full path; when neither is there, the System32 path, whose
+# start then fails with the system's own message.
 function Get-NivraCopier {
-    if (-not [string]::IsNullOrEmpty($env:SystemRoot)) {
-        $p = Join-NivraPath $env:SystemRoot 'System32' 'robocopy.exe'
-        if (Test-NivraFile $p) { return $p }
-    }
-    return 'robocopy.exe'
+    $p = Get-NivraSystemProgram 'robocopy.exe'
+    if ($null -ne $p) { return $p }
+    $p = Find-NivraOnPath 'robocopy.exe'
+    if ($null -ne $p) { return $p }
+    return (Join-NivraPath (Get-NivraSystemRoot) 'System32' 'robocopy.exe')
 }
 
 function Copy-Nivra {
@@ -1189,7 +1336,9 @@ function Get-DesktopDirs {
 }
 
 function Get-NivraScriptHost {
-    return (Join-NivraPath ([string]$env:SystemRoot) 'System32' 'wscript.exe')
+    $root = Get-NivraSystemRoot
+    if ($root -eq '') { return '' }
+    return (Join-NivraPath $root 'System32' 'wscript.exe')
 }
 
 function New-NivraShortcuts {
@@ -1197,7 +1346,7 @@ function New-NivraShortcuts {
     $vbs = Join-NivraPath $AppFolder 'Nivra.vbs'
     if (-not (Test-NivraFile $vbs)) { throw 'فایل راهانداز پیدا نشد' }
     $wscript = Get-NivraScriptHost
-    if ([string]::IsNullOrEmpty($env:SystemRoot) -or -not (Test-NivraFile $wscript)) { throw 'راهانداز ویندوز پیدا نشد' }
+    if ((Get-NivraSystemRoot) -eq '' -or -not (Test-NivraFile $wscript)) { throw 'راهانداز ویندوز پیدا نشد' }
     $appFull = Get-NivraFullPath $AppFolder
     $vbsFull = [System.IO.Path]::GetFullPath($vbs)
     $ico = Join-NivraPath $AppFolder 'public' 'icon.ico'
@@ -1264,11 +1413,11 @@ function Start-NivraApp {
     $vbsFull = [System.IO.Path]::GetFullPath($vbs)
     $extra = ''
     if ($script:WantPwa) { $extra = ' app' }
-    $sysRoot = [string]$env:SystemRoot
-    $cmd = Join-NivraPath $sysRoot 'System32' 'cmd.exe'
+    $cmd = Get-NivraSystemProgram 'cmd.exe'
+    if ($null -eq $cmd) { return }
     $wscript = Get-NivraScriptHost
     $line = '/c start ""'
-    if (-not [string]::IsNullOrEmpty($sysRoot) -and (Test-NivraFile $wscript)) { $line += ' "' + $wscript + '"' }
+    if (Test-NivraFile $wscript) { $line += ' "' + $wscript + '"' }
     if ($vbsFull.Contains('%')) {
         $env:NIVRA_START_LAUNCHER = $vbsFull
         $line += ' "%NIVRA_START_LAUNCHER%"'
@@ -1480,11 +1629,12 @@ function Test-NivraSqlite {
 function Get-NivraNpm {
     param([string]$Node)
     $dir = Get-NivraParent $Node
-    if (-not [string]::IsNullOrEmpty($dir)) {
-        $p = Join-NivraPath $dir 'npm.cmd'
-        if (Test-NivraFile $p) { return $p }
-    }
-    return 'npm.cmd'
+    $beside = Join-NivraPath $dir 'npm.cmd'
+    if (-not [string]::IsNullOrEmpty($dir) -and (Test-NivraFile $beside)) { return $beside }
+    $p = Find-NivraOnPath 'npm.cmd'
+    if ($null -ne $p) { return $p }
+    # not found anywhere: its start fails with the system's own message
+    return $beside
 }
 
 # The network-access script, called in this process. Its path is resolved as
@@ -1538,7 +1688,7 @@ function Install-Folders {
         Write-Log '   ✓ پوشه برنامه و پوشه اطلاعات ساخته شد'
         return $true
     } catch {
-        Write-Log ('   ✗ ساخت پوشه ممکن نشد: ' + $_.Exception.Message)
+        Write-Log ('   ✗ ساخت پوشه ممکن نشد: ' + (Get-NivraErrorText $_))
         return $false
     }
 }
@@ -1567,7 +1717,7 @@ function Install-AppFiles {
         }
         return $true
     } catch {
-        Write-Log ('   ✗ ' + $_.Exception.Message)
+        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
         return $false
     }
 }
@@ -1580,7 +1730,7 @@ function Install-Settings {
         Write-Log '   ✓ محل نصب ذخیره شد'
         return $true
     } catch {
-        Write-Log ('   ✗ ' + $_.Exception.Message)
+        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
         return $false
     }
 }
@@ -1603,7 +1753,7 @@ function Install-Dependencies {
     try {
         $code = Invoke-NivraProcess -FilePath (Get-NivraNpm $Node) -Arguments 'install --omit=dev --no-audit --no-fund' -WorkingDirectory $Target -Wait -Hidden
     } catch {
-        Write-Log ('   ✗ ' + $_.Exception.Message)
+        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
         return $false
     }
     if ($code -eq 0) {
@@ -1638,8 +1788,22 @@ function Install-Shortcuts {
         New-NivraShortcuts $Target $script:WantPwa
         Write-Log '   ✓ آیکون «نیورا» روی میز کار ساخته شد'
     } catch {
-        Write-Log ('   ! ساخت آیکون: ' + $_.Exception.Message)
+        Write-Log ('   ! ساخت آیکون: ' + (Get-NivraErrorText $_))
     }
+}
+
+# True when the install root is the incoming application folder or lies
+# inside it: the copy would then copy App and DBs into themselves. Compared
+# as full paths (dots, slashes and repeated separators resolved) in any letter case.
+function Test-NivraRootInIncoming {
+    param([string]$Root)
+    if (-not (Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js'))) { return $false }
+    $r = Get-NivraFullPath $Root
+    $a = Get-NivraFullPath $AppDir
+    if ($r -eq '' -or $a -eq '') { return $false }
+    if ($r -ieq $a) { return $true }
+    $sep = [string][System.IO.Path]::DirectorySeparatorChar
+    return $r.StartsWith($a.TrimEnd([char]'\', [char]'/') + $sep, [System.StringComparison]::OrdinalIgnoreCase)
 }
 
 # The steps after the folders, each only while no earlier one has failed;
@@ -1671,6 +1835,12 @@ function Run-Install {
     $text = ''
     if ($null -ne $script:PathBox) { $text = $script:PathBox.Text }
     $p = Get-InstallPaths (Resolve-InstallRoot $text)
+    if (Test-NivraRootInIncoming $p.Root) {
+        # refused before anything is made; the location screen stays as it was
+        Write-Log '✗ محل نصب داخل پوشه برنامهای است که نصب میشود. پوشه دیگری انتخاب کنید.'
+        Set-Busy $false 'آمادهی نصب'
+        return
+    }
     if ($null -ne $script:PwaBox) { $script:WantPwa = [bool]$script:PwaBox.Checked } else { $script:WantPwa = $true }
 
     $ok = Invoke-InstallSteps $p $node
@@ -1808,7 +1978,7 @@ function Update-AppFiles {
         Write-Log '   ✓ فایلها بهروز شد'
         return $true
     } catch {
-        Write-Log ('   ✗ ' + $_.Exception.Message)
+        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
         return $false
     }
 }

@@ -69,6 +69,23 @@ Describe 'Copy-Nivra' {
         Copy-Nivra $M.App (Join-Path $M.Machine 'D')
         @(Get-BenchCalls 'robocopy')[0].Program | Should -BeExactly $rc
     }
+    It 'never runs a robocopy.exe planted in the working folder, reached through <Case>' -ForEach @(
+        @{ Case = 'a "." entry of the Path'; Entry = '.' }
+        @{ Case = 'a relative entry of the Path'; Entry = 'bin' }
+        @{ Case = 'an empty entry of the Path'; Entry = '' }
+    ) {
+        New-StandinProgram (Join-Path $M.Pack 'robocopy.exe') | Out-Null
+        New-StandinProgram (Join-Path $M.Pack 'bin/robocopy.exe') | Out-Null
+        $env:PATH = $Entry + [System.IO.Path]::PathSeparator + '/bin'
+        # the pack folder is the working folder of the process, as Setup starts it
+        $cwd = [System.IO.Directory]::GetCurrentDirectory()
+        [System.IO.Directory]::SetCurrentDirectory($M.Pack)
+        Push-Location -LiteralPath $M.Pack
+        try {
+            { Copy-Nivra $M.App (Join-Path $M.Machine 'D') } | Should -Throw
+        } finally { Pop-Location; [System.IO.Directory]::SetCurrentDirectory($cwd) }
+        @(Get-BenchCalls 'robocopy').Count | Should -Be 0
+    }
     It 'counts exit code <Code> as success' -ForEach @(@{ Code = 0 }, @{ Code = 1 }, @{ Code = 2 }, @{ Code = 3 }, @{ Code = 7 }) {
         $env:NIVRA_BENCH_EXIT_ROBOCOPY = [string]$Code
         { Copy-Nivra $M.App (Join-Path $M.Machine 'D') } | Should -Not -Throw

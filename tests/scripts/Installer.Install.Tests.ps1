@@ -85,6 +85,37 @@ Describe 'Resolve-InstallRoot' {
     }
 }
 
+Describe 'Join-NivraPath and Get-NivraErrorText' {
+    BeforeEach {
+        $M = New-InstallMachine $Root
+        . $InstallerScript -AppDir $M.App -PackDir $M.Pack
+    }
+
+    It 'joins <Parts> by text, one separator between parts' -ForEach @(
+        @{ Parts = @('E:\a|b', 'NivraSoft'); Want = 'E:\a|b{0}NivraSoft' }
+        @{ Parts = @('E:\a<b>', 'App'); Want = 'E:\a<b>{0}App' }
+        @{ Parts = @('E:\"x"', 'DBs', 'company1'); Want = 'E:\"x"{0}DBs{0}company1' }
+        @{ Parts = @("E:\tab`there", 'App'); Want = "E:\tab`there{0}App" }
+        @{ Parts = @('E:\a*?:b', 'App'); Want = 'E:\a*?:b{0}App' }
+        @{ Parts = @('E:', 'NivraSoft'); Want = 'E:{0}NivraSoft' }
+        @{ Parts = @('E:\x\\', '\App'); Want = 'E:\x{0}App' }
+        @{ Parts = @('', 'a', '', 'b'); Want = 'a{0}b' }
+    ) {
+        Join-NivraPath @Parts | Should -BeExactly ($Want -f $Sep)
+    }
+
+    It 'gives <Case> its own message, without PowerShell''s wrapper' -ForEach @(
+        @{ Case = 'a thrown text'; Act = { throw 'ساختار فایل برنامه ناقص است.' }; Want = 'ساختار فایل برنامه ناقص است.' }
+        @{ Case = 'a failing .NET call'; Act = { [System.IO.File]::ReadAllText('/nonexistent-i13/x') }; Want = 'Could not find a part of the path ''/nonexistent-i13/x''.' }
+        @{ Case = 'a failing constructor'; Act = { New-Object System.IO.FileStream('/nonexistent-i13/x', 'Open') }; Want = 'Could not find a part of the path ''/nonexistent-i13/x''.' }
+        @{ Case = 'a .NET exception thrown as it is'; Act = { throw (New-Object System.ArgumentException('Illegal characters in path.')) }; Want = 'Illegal characters in path.' }
+    ) {
+        $text = $null
+        try { & $Act } catch { $text = Get-NivraErrorText $_ }
+        $text | Should -BeExactly $Want
+    }
+}
+
 Describe 'the location screen' {
     BeforeEach {
         $M = New-InstallMachine $Root
@@ -145,6 +176,16 @@ Describe 'the location screen' {
         $PrevApp.Text | Should -BeExactly ('D:\Programs' + $Sep + 'NivraSoft' + $Sep + 'App')
         [Nivra.Bench.Ui]::Type($PathBox, '')
         $PrevBak.Text | Should -BeExactly ('E:\NivraSoft' + $Sep + 'DBs' + $Sep + 'company1' + $Sep + 'backup')
+    }
+
+    It 'a typed root with <Char> shows its previews and nothing escapes the handler' -ForEach @(
+        @{ Char = '|' }, @{ Char = '<' }, @{ Char = '>' }, @{ Char = '"' }, @{ Char = '*' }, @{ Char = '?' }, @{ Char = ':' }, @{ Char = "`t" }
+    ) {
+        $typed = 'D:\a' + $Char + 'b'
+        { [Nivra.Bench.Ui]::Type($PathBox, $typed) } | Should -Not -Throw
+        $PrevApp.Text | Should -BeExactly ($typed + $Sep + 'NivraSoft' + $Sep + 'App')
+        $PrevDb.Text | Should -BeExactly ($typed + $Sep + 'NivraSoft' + $Sep + 'DBs' + $Sep + 'company1' + $Sep + 'db1')
+        $PrevBak.Text | Should -BeExactly ($typed + $Sep + 'NivraSoft' + $Sep + 'DBs' + $Sep + 'company1' + $Sep + 'backup')
     }
 
     It 'takes a folder from the folder browser only when confirmed' {
@@ -360,6 +401,81 @@ Describe 'the install run' {
             $lines[[array]::IndexOf($lines, '● آیکون روی میز کار...') + 1] | Should -BeExactly '   ! ساخت آیکون: آیکون روی میز کار ذخیره نشد'
             $lblStatus.Text | Should -BeExactly 'نصب کامل شد'
             @($BenchShortcuts | ForEach-Object { [System.IO.Path]::GetFileName($_.Path) }) | Should -Be @('نیورا.lnk', 'حذف نیورا.lnk')
+        }
+
+        It 'a typed root with <Char> ends in the folder failure line and the retry state, then a good root installs' -ForEach @(
+            @{ Char = '|'; Message = 'Illegal characters in path.' }
+            @{ Char = '<'; Message = 'Illegal characters in path.' }
+            @{ Char = '>'; Message = 'Illegal characters in path.' }
+            @{ Char = '"'; Message = 'Illegal characters in path.' }
+            @{ Char = "`t"; Message = 'Illegal characters in path.' }
+            @{ Char = ':'; Message = "The given path's format is not supported." }
+            @{ Char = '*'; Message = 'The filename, directory name, or volume label syntax is incorrect.' }
+            @{ Char = '?'; Message = 'The filename, directory name, or volume label syntax is incorrect.' }
+        ) {
+            Use-FrameworkPathRule
+            $typed = $Drive + $Sep + 'a' + $Char + 'b'
+            { [Nivra.Bench.Ui]::Type($PathBox, $typed) } | Should -Not -Throw
+            { [Nivra.Bench.Ui]::Click($btnMain) } | Should -Not -Throw
+            Get-LogLines | Should -Be @(('● پوشهها: ' + $typed + $Sep + 'NivraSoft'), ('   ✗ ساخت پوشه ممکن نشد: ' + $Message))
+            $lblStatus.Text | Should -BeExactly 'نصب ناتمام ماند'
+            $btnMain.Text | Should -BeExactly 'تلاش دوباره'
+            $btnMain.Enabled | Should -BeTrue
+            $btnAlt.Text | Should -BeExactly 'بستن'
+            $btnAlt.Enabled | Should -BeTrue
+            $progress.Visible | Should -BeFalse
+            @(Get-BenchCalls 'robocopy').Count | Should -Be 0
+            [Nivra.Bench.Ui]::Type($PathBox, $Drive)
+            [Nivra.Bench.Ui]::Click($btnMain)
+            $lblStatus.Text | Should -BeExactly 'نصب کامل شد'
+        }
+
+        It 'a folder that cannot be made shows the system''s own message, not PowerShell''s wrapper' {
+            Write-BenchText ($Drive + $Sep + 'blocked') 'file'
+            [Nivra.Bench.Ui]::Type($PathBox, ($Drive + $Sep + 'blocked'))
+            $want = $null
+            try { [void][System.IO.Directory]::CreateDirectory($Drive + $Sep + 'blocked' + $Sep + 'NivraSoft' + $Sep + 'App') } catch { $want = $_.Exception.InnerException.Message }
+            $want | Should -Not -BeNullOrEmpty
+            [Nivra.Bench.Ui]::Click($btnMain)
+            (Get-LogLines)[1] | Should -BeExactly ('   ✗ ساخت پوشه ممکن نشد: ' + $want)
+            (Get-LogLines)[1] | Should -Not -BeLike '*Exception calling*'
+        }
+
+        It 'refuses the install root <Case>, making nothing and keeping the location screen' -ForEach @(
+            @{ Case = 'inside the incoming application folder'; Typed = { $M.App } }
+            @{ Case = 'one level deeper inside it'; Typed = { $M.App + $Sep + 'data' } }
+            @{ Case = 'named NivraSoft inside it'; Typed = { $M.App + $Sep + 'sub' + $Sep + 'NivraSoft' } }
+            @{ Case = 'with a trailing separator and doubled separators'; Typed = { $M.App + $Sep + $Sep + 'x' + $Sep } }
+            @{ Case = 'through . and .. parts'; Typed = { $M.Users + $Sep + 'other' + $Sep + '..' + $Sep + "Nivra ['app'] 100%" + $Sep + '.' + $Sep + 'x' } }
+            @{ Case = 'in other letter case'; Typed = { $M.App.ToUpperInvariant() + $Sep + 'x' } }
+            @{ Case = 'the incoming folder itself when it is named NivraSoft'; Typed = { $script:Incoming = $M.Users + $Sep + 'NivraSoft'; $script:Incoming } }
+        ) {
+            $typed = & $Typed
+            if ($script:Incoming) {
+                New-BenchApp $script:Incoming | Out-Null
+                . $InstallerScript -AppDir $script:Incoming -PackDir $M.Pack
+            }
+            $before = @(Get-BenchTree $M.Users)
+            [Nivra.Bench.Ui]::Type($PathBox, $typed)
+            [Nivra.Bench.Ui]::Click($btnMain)
+            Get-LogLines | Should -Be @('✗ محل نصب داخل پوشه برنامهای است که نصب میشود. پوشه دیگری انتخاب کنید.')
+            @(Get-BenchTree $M.Users) | Should -Be $before
+            @(Get-BenchCalls 'robocopy').Count | Should -Be 0
+            $lblStatus.Text | Should -BeExactly 'آمادهی نصب'
+            $btnMain.Text | Should -BeExactly 'شروع نصب'
+            $btnMain.Enabled | Should -BeTrue
+            $btnAlt.Text | Should -BeExactly 'مرحله قبل'
+            $progress.Visible | Should -BeFalse
+            $script:Incoming = $null
+        }
+
+        It 'takes the install root <Case>' -ForEach @(
+            @{ Case = 'beside the incoming folder, its name a prefix of the root''s'; Typed = { $M.App + ' 2' } }
+            @{ Case = 'in the incoming folder''s parent'; Typed = { $M.Users } }
+        ) {
+            [Nivra.Bench.Ui]::Type($PathBox, (& $Typed))
+            [Nivra.Bench.Ui]::Click($btnMain)
+            $lblStatus.Text | Should -BeExactly 'نصب کامل شد'
         }
 
         It 'fails on <Case> with its line, then the retry runs again over what is left' -ForEach @(

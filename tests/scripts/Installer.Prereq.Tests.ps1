@@ -11,6 +11,10 @@ BeforeAll {
     # pack folder Pack; the window built, its first screen not yet shown.
     function New-Machine {
         $m = Reset-BenchMachine $Root
+        # the Windows folder with stand-ins for msiexec.exe and explorer.exe
+        $env:SystemRoot = New-BenchDir (Join-Path $m 'Windows')
+        New-StandinProgram (Join-Path $env:SystemRoot 'System32/msiexec.exe') | Out-Null
+        New-StandinProgram (Join-Path $env:SystemRoot 'explorer.exe') | Out-Null
         $script:Base = New-BenchDir (Join-Path $m 'Users')
         $script:App = New-BenchDir (Join-Path $Base "Nivra ['app']")
         $script:Pack = New-BenchDir (Join-Path $Base 'Pack 100%')
@@ -22,7 +26,29 @@ BeforeAll {
     function Get-Texts { @(Get-StackItems $stack | ForEach-Object { $_.Kind + ':' + $_.Text }) }
     function Set-NodeOnPath { param([string]$Version) $env:NIVRA_BENCH_OUT_NODE = $Version }
     function New-NodeAt { param([string]$Dir, [string]$Version) New-StandinProgram (Join-Path $Dir 'nodejs/node.exe') $Version }
-    function Set-Signature { param([string]$Status) $script:SigStatus = $Status }
+    function Set-Signature { param([string]$Status, [string]$Subject = $RealSigner) $script:SigStatus = $Status; $script:SigSubject = $Subject }
+    $RealSigner = 'CN=OpenJS Foundation, O=OpenJS Foundation, L=San Francisco, S=California, C=US'
+    # A signature as Get-AuthenticodeSignature gives it: status and signer.
+    function New-Signature {
+        New-Object PSObject -Property @{ Status = $script:SigStatus; SignerCertificate = (New-Object PSObject -Property @{ Subject = $script:SigSubject }) }
+    }
+    # The held copies of runtime installers that are still in the temporary folder.
+    function Get-PrereqCopies { @([System.IO.Directory]::GetDirectories($env:TEMP, 'nivra-prereq-*')) }
+    # True when the file is held open by this process: an exclusive open fails
+    # (on the bench, .NET's advisory lock stands in for Windows' share modes).
+    function Test-Held {
+        param([string]$Path)
+        try { (New-Object System.IO.FileStream($Path, 'Open', 'ReadWrite', 'None')).Dispose(); return $false } catch { return $true }
+    }
+    # The installer copies are not executable on Linux: each run makes the
+    # program executable first, then starts it as the script would.
+    function Use-ExecutableCopies {
+        Mock Invoke-NivraProcess {
+            & chmod +x -- $FilePath
+            if ($Arguments) { & $FilePath $Arguments.Split(' ') } else { & $FilePath }
+            $LASTEXITCODE
+        }
+    }
 }
 
 AfterAll { Remove-BenchRoot $Root }
@@ -64,6 +90,19 @@ Describe 'Find-Node' {
         $n.Path | Should -BeExactly $exe
         $n.Version | Should -BeExactly 'V18.0.0'
         $n.Major | Should -Be 18
+    }
+
+    It 'takes no runtime from the answer <Answer>: "v", the major version and a dot must open it' -ForEach @(
+        @{ Answer = 'node v20.11.1' }
+        @{ Answer = 'Node.js v22.3.0' }
+        @{ Answer = "warning: old npm`nv20.11.1" }
+        @{ Answer = 'v20' }
+        @{ Answer = 'v 20.1.0' }
+        @{ Answer = 'v.20.1.0' }
+        @{ Answer = 'vx20.1.0' }
+    ) {
+        Set-NodeOnPath $Answer
+        Find-Node | Should -BeNullOrEmpty
     }
 
     It 'gives nothing when no candidate answers' {
@@ -184,12 +223,13 @@ Describe 'the prerequisite screen' {
         [Nivra.Bench.Ui]::Click($btnAlt)
         $call = @(Wait-BenchCalls 'explorer')
         $call | Should -HaveCount 1
+        $call[0].Program | Should -BeExactly (Join-Path $env:SystemRoot 'explorer.exe')
         $call[0].Args | Should -Be @($App)
         Mock Invoke-NivraProcess { }
         Remove-Item -LiteralPath $App -Recurse
         [Nivra.Bench.Ui]::Click($btnAlt)
         Test-Path -LiteralPath $App -PathType Container | Should -BeTrue
-        Should -Invoke Invoke-NivraProcess -Times 1 -Exactly -ParameterFilter { $FilePath -eq 'explorer.exe' -and $Arguments -ceq ('"' + $App + '"') }
+        Should -Invoke Invoke-NivraProcess -Times 1 -Exactly -ParameterFilter { $FilePath -ceq (Join-Path $env:SystemRoot 'explorer.exe') -and $Arguments -ceq ('"' + $App + '"') }
     }
 
     It 'the link opens the official download page; check-again finds a runtime installed meanwhile' {
@@ -249,41 +289,118 @@ Describe 'Install-Node' {
         Mock Get-NivraStoredPath { '' }
         Mock Start-Sleep { }
         Set-Signature 'Valid'
-        Mock Get-AuthenticodeSignature { New-Object PSObject -Property @{ Status = $script:SigStatus } }
+        Mock Get-AuthenticodeSignature { New-Signature }
         $script:Msi = Join-Path $Pack "node-v20 ['x] 100%.msi"
         $script:LogFile = Join-Path $env:TEMP 'Nivra-Prereq.log'
+        $script:MsiExec = Join-Path $env:SystemRoot 'System32/msiexec.exe'
         # the install button is offered once the automatic attempt was made
         $script:AutoTried = $true
     }
 
-    It 'runs msiexec with exactly the silent arguments and its log, disabled buttons meanwhile' {
+    It 'checks and runs a held copy through %SystemRoot%\System32\msiexec.exe with the silent arguments, disabled buttons meanwhile' {
         Write-BenchText $Msi 'x'
         $script:seen = $null
         # the mock body sees the test's globals, not the window's variables
         $global:NivraTestUi = @{ Main = $btnMain; Alt = $btnAlt; Progress = $progress; Status = $lblStatus }
         Mock Invoke-NivraProcess {
             $u = $global:NivraTestUi
-            $script:seen = @($FilePath, $Arguments, $Wait.IsPresent, ($u.Main.Enabled -or $u.Alt.Enabled), [Nivra.Bench.Ui]::VisibleSet($u.Progress), $u.Status.Text)
+            $copy = ([regex]::Match($Arguments, '^/i "([^"]+)"')).Groups[1].Value
+            $script:seen = @($FilePath, $Arguments, $Wait.IsPresent, ($u.Main.Enabled -or $u.Alt.Enabled), [Nivra.Bench.Ui]::VisibleSet($u.Progress), $u.Status.Text, $copy, (Test-Held $copy), [System.IO.File]::ReadAllText($copy))
             0
         }
         Install-Node
-        $seen[0] | Should -BeExactly 'msiexec.exe'
-        $seen[1] | Should -BeExactly ('/i "' + $Msi + '" /qn /norestart /l*v "' + $LogFile + '"')
+        $copy = $seen[6]
+        $seen[0] | Should -BeExactly $MsiExec
+        $seen[1] | Should -BeExactly ('/i "' + $copy + '" /qn /norestart /l*v "' + $LogFile + '"')
+        [System.IO.Path]::GetFileName($copy) | Should -BeExactly ([System.IO.Path]::GetFileName($Msi))
+        [System.IO.Path]::GetDirectoryName([System.IO.Path]::GetDirectoryName($copy)) | Should -BeExactly $env:TEMP
         $seen[2] | Should -BeTrue
         $seen[3] | Should -BeFalse
         $seen[4] | Should -BeTrue
         $seen[5] | Should -BeExactly 'در حال نصب پیشنیاز — چند دقیقه صبر کنید...'
-        Should -Invoke Get-AuthenticodeSignature -Times 1 -Exactly -ParameterFilter { $LiteralPath -ceq $Msi }
+        $seen[7] | Should -BeTrue
+        $seen[8] | Should -BeExactly 'x'
+        Should -Invoke Get-AuthenticodeSignature -Times 1 -Exactly -ParameterFilter { $LiteralPath -ceq $copy }
         Should -Invoke Start-Sleep -Times 1 -Exactly -ParameterFilter { $Milliseconds -eq 900 }
         [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
+        # released and removed once the installer has ended
+        Get-PrereqCopies | Should -BeNullOrEmpty
     }
 
-    It 'the real stand-in msiexec.exe gets the installer and the log as whole arguments' {
+    It 'the real stand-in msiexec.exe gets the copy and the log as whole arguments' {
         Write-BenchText $Msi 'x'
         Install-Node
         $c = @(Get-BenchCalls 'msiexec')
         $c | Should -HaveCount 1
-        $c[0].Args | Should -Be @('/i', $Msi, '/qn', '/norestart', '/l*v', $LogFile)
+        $c[0].Program | Should -BeExactly $MsiExec
+        $c[0].Args | Should -HaveCount 6
+        $c[0].Args[0] | Should -BeExactly '/i'
+        $c[0].Args[1].StartsWith((Join-Path $env:TEMP 'nivra-prereq-')) | Should -BeTrue
+        [System.IO.Path]::GetFileName($c[0].Args[1]) | Should -BeExactly "node-v20 ['x] 100%.msi"
+        $c[0].Args[2..5] | Should -Be @('/qn', '/norestart', '/l*v', $LogFile)
+    }
+
+    It 'a planted msiexec.exe in the pack folder (the working folder) or on PATH is never run' {
+        Write-BenchText $Msi 'x'
+        New-StandinProgram (Join-Path $Pack 'msiexec.exe') | Out-Null
+        # the pack folder is the working folder of the process, as Setup starts it
+        $cwd = [System.IO.Directory]::GetCurrentDirectory()
+        [System.IO.Directory]::SetCurrentDirectory($Pack)
+        Push-Location -LiteralPath $Pack
+        try { Install-Node } finally { Pop-Location; [System.IO.Directory]::SetCurrentDirectory($cwd) }
+        $c = @(Get-BenchCalls 'msiexec')
+        $c | Should -HaveCount 1
+        $c[0].Program | Should -BeExactly $MsiExec
+    }
+
+    It 'without msiexec.exe in %SystemRoot%\System32 nothing runs and the failure box names the file' {
+        Write-BenchText $Msi 'x'
+        Remove-Item -LiteralPath $MsiExec
+        Install-Node
+        @(Get-BenchCalls 'msiexec') | Should -HaveCount 0
+        $m = @([Nivra.Bench.Ui]::MessageBoxes)
+        $m | Should -HaveCount 1
+        $m[0].Text | Should -BeLike 'نصب خودکار پیشنیاز انجام نشد.*'
+        $m[0].Text.EndsWith([Environment]::NewLine + $Msi) | Should -BeTrue
+    }
+
+    It 'a swap of the <Kind> between the check and the run does not change what runs' -ForEach @(
+        @{ Kind = 'pack folder''s .msi'; Ext = '.msi' }
+        @{ Kind = 'pack folder''s .exe'; Ext = '.exe' }
+    ) {
+        $file = Join-Path $Pack ('node-setup' + $Ext)
+        New-StandinProgram $file | Out-Null
+        $script:Planted = Join-Path $Root ('planted-' + [guid]::NewGuid().ToString('N'))
+        $global:NivraSwap = @{ File = $file; Marker = $Planted; Checked = $null; Sum = $null; HeldAtCheck = $null }
+        # during the check, another program puts its own file in place of the pack folder's
+        Mock Get-AuthenticodeSignature {
+            $w = $global:NivraSwap
+            $w.Checked = [string]$LiteralPath[0]
+            $w.Sum = (Get-FileHash -LiteralPath $w.Checked -Algorithm SHA256).Hash
+            $w.HeldAtCheck = Test-Held $w.Checked
+            [System.IO.File]::WriteAllText($w.File, "#!/bin/sh`ntouch '" + $w.Marker + "'`n")
+            & chmod +x -- $w.File
+            New-Signature
+        }
+        $global:NivraRun = New-Object System.Collections.ArrayList
+        Mock Invoke-NivraProcess {
+            $prog = $FilePath
+            if ($FilePath -like '*msiexec*') { $prog = ([regex]::Match($Arguments, '^/i "([^"]+)"')).Groups[1].Value }
+            [void]$global:NivraRun.Add(@($prog, (Get-FileHash -LiteralPath $prog -Algorithm SHA256).Hash, (Test-Held $prog)))
+            & chmod +x -- $prog
+            & $prog
+            0
+        }
+        Install-Node
+        $w = $global:NivraSwap
+        $w.HeldAtCheck | Should -BeTrue
+        $w.Checked | Should -Not -BeExactly $file
+        $global:NivraRun.Count | Should -Be 1
+        $global:NivraRun[0][0] | Should -BeExactly $w.Checked
+        $global:NivraRun[0][1] | Should -BeExactly $w.Sum
+        $global:NivraRun[0][2] | Should -BeTrue
+        Test-Path -LiteralPath $Planted | Should -BeFalse
+        Get-PrereqCopies | Should -BeNullOrEmpty
     }
 
     It 'counts msiexec exit code <Code> as success: <Ok>' -ForEach @(
@@ -307,17 +424,22 @@ Describe 'Install-Node' {
             $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
             $btnMain.Enabled | Should -BeTrue
         }
+        Get-PrereqCopies | Should -BeNullOrEmpty
     }
 
-    It 'runs an .exe installer with /S, and once more interactively when that fails' -ForEach @(
+    It 'runs an .exe installer (its held copy) with /S, and once more interactively when that fails' -ForEach @(
         @{ Codes = '0'; Calls = 1 }, @{ Codes = '5,1'; Calls = 2 }, @{ Codes = '1,0'; Calls = 2 }
     ) {
-        $exe = New-StandinProgram (Join-Path $Pack "node-setup [x] 'y'.exe") '' $Codes
+        $exe = New-StandinProgram (Join-Path $Pack "node-setup [x] 'y'.exe")
+        $env:NIVRA_BENCH_EXIT_NODE_SETUP__X___Y_ = $Codes
+        Use-ExecutableCopies
         Install-Node
         $c = @(Get-BenchCalls "node-setup [x] 'y'")
         $c | Should -HaveCount $Calls
+        $c[0].Program | Should -Not -BeExactly $exe
+        $c[0].Program.StartsWith((Join-Path $env:TEMP 'nivra-prereq-')) | Should -BeTrue
         $c[0].Args | Should -Be @('/S')
-        if ($Calls -eq 2) { $c[1].Args.Count | Should -Be 0 }
+        if ($Calls -eq 2) { $c[1].Args.Count | Should -Be 0; $c[1].Program | Should -BeExactly $c[0].Program }
         [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
     }
 
@@ -335,14 +457,28 @@ Describe 'Install-Node' {
         $m = @([Nivra.Bench.Ui]::MessageBoxes)
         $m | Should -HaveCount 1
         $m[0].Text.EndsWith([Environment]::NewLine + (Join-Path $Pack 'node-setup.exe')) | Should -BeTrue
+        Get-PrereqCopies | Should -BeNullOrEmpty
+    }
+
+    It 'warns with the file, and runs nothing, when no copy can be made in the temporary folder' {
+        Write-BenchText $Msi 'x'
+        Write-BenchText (Join-Path $Root 'not-a-folder') 'x'
+        $env:TEMP = Join-Path $Root 'not-a-folder/temp'
+        Install-Node
+        @(Get-BenchCalls 'msiexec') | Should -HaveCount 0
+        Should -Invoke Get-AuthenticodeSignature -Times 0 -Exactly
+        $m = @([Nivra.Bench.Ui]::MessageBoxes)
+        $m | Should -HaveCount 1
+        $m[0].Text | Should -BeLike 'نصب خودکار پیشنیاز انجام نشد.*'
     }
 
     It 'never runs an installer whose signature is <Status>' -ForEach @(
-        @{ Status = 'NotSigned' }, @{ Status = 'HashMismatch' }, @{ Status = 'UnknownError' }, @{ Status = 'throws' }
+        @{ Status = 'NotSigned' }, @{ Status = 'HashMismatch' }, @{ Status = 'UnknownError' }, @{ Status = 'NotTrusted' }, @{ Status = 'throws' }, @{ Status = 'no signer' }
     ) {
         Write-BenchText $Msi 'x'
         Set-Signature $Status
         if ($Status -eq 'throws') { Mock Get-AuthenticodeSignature { throw 'no signature support' } }
+        if ($Status -eq 'no signer') { Mock Get-AuthenticodeSignature { New-Object PSObject -Property @{ Status = 'Valid'; SignerCertificate = $null } } }
         Install-Node
         @(Get-BenchCalls 'msiexec') | Should -HaveCount 0
         $m = @([Nivra.Bench.Ui]::MessageBoxes)
@@ -353,6 +489,39 @@ Describe 'Install-Node' {
         $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
         $btnMain.Enabled | Should -BeTrue
         [Nivra.Bench.Ui]::VisibleSet($progress) | Should -BeFalse
+        Get-PrereqCopies | Should -BeNullOrEmpty
+    }
+
+    It 'refuses a valid signature by another signer: <Subject>' -ForEach @(
+        @{ Subject = 'CN=Evil Software Ltd, O=Evil Software Ltd, C=US' }
+        @{ Subject = 'CN=Evil Software Ltd, O=OpenJS Foundation, C=US' }
+        @{ Subject = 'O=OpenJS Foundation, C=US' }
+        @{ Subject = 'CN=OpenJS Foundation Tools, O=OpenJS Foundation' }
+        @{ Subject = 'CN=openjs foundation, O=OpenJS Foundation' }
+        @{ Subject = 'CN="Evil, CN=OpenJS Foundation", O=Evil' }
+        @{ Subject = 'CN=Evil\, CN=OpenJS Foundation, O=Evil' }
+        @{ Subject = 'OU=CN=OpenJS Foundation, CN=Evil' }
+        @{ Subject = '' }
+    ) {
+        Write-BenchText $Msi 'x'
+        Set-Signature 'Valid' $Subject
+        Install-Node
+        @(Get-BenchCalls 'msiexec') | Should -HaveCount 0
+        $m = @([Nivra.Bench.Ui]::MessageBoxes)
+        $m | Should -HaveCount 1
+        $m[0].Text | Should -BeLike '*امضای دیجیتال*تأیید نشد*'
+    }
+
+    It 'runs an installer signed by the runtime''s publisher: <Subject>' -ForEach @(
+        @{ Subject = 'CN=OpenJS Foundation, O=OpenJS Foundation, L=San Francisco, S=California, C=US' }
+        @{ Subject = 'O=OpenJS Foundation, CN=OpenJS Foundation, C=US' }
+        @{ Subject = 'CN="OpenJS Foundation", O=OpenJS Foundation' }
+    ) {
+        Write-BenchText $Msi 'x'
+        Set-Signature 'Valid' $Subject
+        Install-Node
+        @(Get-BenchCalls 'msiexec') | Should -HaveCount 1
+        [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
     }
 
     It 'installs once automatically; after a failure the screen offers the install button instead' {
