@@ -5,7 +5,7 @@ BeforeDiscovery {
     $root = [System.IO.Path]::GetFullPath((Join-Path $PSScriptRoot '../..'))
     $Elevated = @(
         @{ Name = 'setup/scripts/installer-gui.ps1'; File = [System.IO.Path]::Combine($root, 'setup', 'scripts', 'installer-gui.ps1'); Rules = @('bare-program', 'path-combine') }
-        @{ Name = 'uninstall/scripts/uninstall-gui.ps1'; File = [System.IO.Path]::Combine($root, 'uninstall', 'scripts', 'uninstall-gui.ps1'); Rules = @('bare-program') }
+        @{ Name = 'uninstall/scripts/uninstall-gui.ps1'; File = [System.IO.Path]::Combine($root, 'uninstall', 'scripts', 'uninstall-gui.ps1'); Rules = @('bare-program', 'path-combine') }
     )
 }
 

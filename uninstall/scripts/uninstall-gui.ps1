@@ -74,9 +74,19 @@ $NL = [Environment]::NewLine
 $NivraPort = 8787
 $ResultFileName = 'Nivra-Uninstall-result.json'
 
+# Joined as text with one separator: Path.Combine on .NET Framework throws
+# for characters such as | < > " that a settings file can hold.
 function Join-NivraPath {
     param([Parameter(ValueFromRemainingArguments = $true)][string[]]$Parts)
-    return [System.IO.Path]::Combine([string[]]$Parts)
+    $sep = [string][System.IO.Path]::DirectorySeparatorChar
+    $seps = [char[]]@([char]'\', [char]'/')
+    $out = ''
+    foreach ($part in $Parts) {
+        if ([string]::IsNullOrEmpty($part)) { continue }
+        if ($out -eq '') { $out = $part; continue }
+        $out = $out.TrimEnd($seps) + $sep + $part.TrimStart($seps)
+    }
+    return $out
 }
 
 function Get-NivraTemp {
