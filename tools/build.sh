@@ -15,7 +15,5 @@ for program in Update Setup Uninstall; do
   cp "build/windows/${program,,}/$program.exe" "dist/$program.exe"
 done
 rm -rf dist/release
-python3 tools/make-release.py --app "$app" \
-  --setup dist/Setup.exe --uninstall dist/Uninstall.exe --update dist/Update.exe \
-  --font-licence uninstall/fonts/node_modules/vazirmatn/OFL.txt --full-pack --out dist/release
+bash tools/release.sh "$app" dist dist/release
 echo "build: $(ls dist | tr '\n' ' ')in $root/dist"
