@@ -12,7 +12,7 @@ shift || true
 prefix="$build/formsprefix"
 forms="$build/tests/forms"
 [ -n "${DISPLAY:-}" ] || { echo "forms-journey: no DISPLAY; start Xvfb and export DISPLAY" >&2; exit 2; }
-bash "$root/tools/forms-prefix.sh" "$prefix" "$forms/powershell.exe" "$forms/msedge.exe"
+bash "$root/tools/forms-prefix.sh" "$prefix" "$forms/powershell.exe" "$forms/msedge.exe" "$forms/robocopy.exe"
 
 work=$(mktemp -d /tmp/nivra-journey.XXXXXX)
 stop_prefix() { WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; }

@@ -8,14 +8,16 @@
 # virtual desktop; our powershell.exe, which hands everything over to
 # pwsh.exe, where Windows keeps Windows PowerShell; and a stand-in web
 # browser (C:\Program Files\NivraBench\msedge.exe, also the program for
-# http links) that only records what it was asked to open.
-#   tools/forms-prefix.sh PREFIX POWERSHELL_SHIM_EXE BROWSER_STANDIN_EXE
+# http links) that only records what it was asked to open; and a robocopy
+# of ours in place of Wine's, which refuses the options the installer uses.
+#   tools/forms-prefix.sh PREFIX POWERSHELL_SHIM_EXE BROWSER_STANDIN_EXE ROBOCOPY_EXE
 # Made once (about half a minute); later calls only put the shim in again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 prefix=$1
 shim=$2
 browser=$3
+robocopy=$4
 versions="$root/.tools/forms/versions.sh"
 [ -f "$versions" ] || { echo "forms-prefix: run tools/install-forms-bench.sh first" >&2; exit 1; }
 # shellcheck source=/dev/null
@@ -24,7 +26,7 @@ pwsh_win="$root/.tools/pwsh/.store/powershell/7.6.9/powershell/7.6.9/tools/net10
 [ -f "$pwsh_win/pwsh.exe" ] || { echo "forms-prefix: no pwsh.exe in $pwsh_win (tools/install-script-bench.sh)" >&2; exit 1; }
 
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-ready="$prefix/.nivra-forms-ready-1"
+ready="$prefix/.nivra-forms-ready-3"
 drive_c="$prefix/drive_c"
 shim_target="$drive_c/windows/system32/WindowsPowerShell/v1.0/powershell.exe"
 
@@ -57,12 +59,17 @@ mkdir -p "$(dirname "$prefix")"
 
     reg=$(mktemp --suffix=.reg)
     # Windows 10 makes Windows Forms call a user32 function that Wine 8
-    # lacks; the CLR's write-xor-execute mapping fails under Wine.
+    # lacks; the CLR's write-xor-execute mapping fails under Wine; Wine
+    # prefers its own programs to ours of the same name unless told.
     cat >"$reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine]
 "Version"="win81"
+
+[HKEY_CURRENT_USER\Software\Wine\DllOverrides]
+"powershell.exe"="native"
+"robocopy.exe"="native"
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer]
 "Desktop"="Default"
@@ -81,7 +88,7 @@ REGEDIT4
 
 [HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager\Environment]
 "DOTNET_EnableWriteXorExecute"="0"
-"PATH"="C:\\windows\\system32;C:\\windows;C:\\windows\\system32\\wbem;C:\\windows\\system32\\WindowsPowershell\\v1.0;C:\\Program Files\\nodejs\\"
+"PATH"="C:\\windows\\system32;C:\\windows;C:\\windows\\system32\\wbem;C:\\windows\\system32\\WindowsPowershell\\v1.0;C:\\Program Files\\nodejs\\;C:\\Program Files\\NivraBench"
 REG
     WINEDLLOVERRIDES="mscoree,mshtml=" wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
     rm -f "$reg"
@@ -95,4 +102,5 @@ REG
   }
   put "$shim" "$shim_target"
   put "$browser" "$drive_c/Program Files/NivraBench/msedge.exe"
+  put "$robocopy" "$drive_c/windows/system32/robocopy.exe"
 ) 9>"$prefix.lock"

@@ -27,13 +27,10 @@ std::string classOf(HWND window) {
 
 // Windows Forms names its window classes "WindowsForms10.<system class>.app...";
 // The system class part is written in any letter case ("Button", "BUTTON").
-Kind kindOf(HWND window, const std::string& className) {
+Kind kindOf(const std::string& className) {
     const std::string name = "." + toLower(className) + ".";
     auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
-    if (has(".button.")) {
-        const LONG type = GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK;
-        return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ? Kind::CheckBox : Kind::Button;
-    }
+    if (has(".button.")) return Kind::Button;  // check boxes too: flat ones are owner-drawn
     if (has(".edit.")) return Kind::Edit;
     if (has(".static.")) return Kind::Label;
     return Kind::Other;
@@ -43,7 +40,7 @@ Control read(HWND window) {
     Control control;
     control.window = window;
     control.className = classOf(window);
-    control.kind = kindOf(window, control.className);
+    control.kind = kindOf(control.className);
     control.text = textOf(window);
     control.visible = IsWindowVisible(window) != FALSE;
     control.enabled = IsWindowEnabled(window) != FALSE;

@@ -23,7 +23,7 @@ namespace nivra::forms {
 
 using std::chrono::milliseconds;
 
-enum class Kind { Button, CheckBox, Edit, Label, Other };
+enum class Kind { Button, Edit, Label, Other };  // Button: push buttons and check boxes
 
 struct Control {
     HWND window = nullptr;
@@ -51,7 +51,7 @@ std::optional<Control> waitFor(HWND top, Kind kind, const std::string& text, mil
 // The visible texts of one kind, in the window system's order.
 std::vector<std::string> textsOf(HWND top, Kind kind);
 
-// Presses a button (or check box) as a user would; refused, like a user's
+// Presses a button or check box as a user would; refused, like a user's
 // click, when it is hidden or disabled. Does not wait for what it starts.
 bool click(const Control& control);
 // Replaces the text of a text box, as typing over it would; the box tells
