@@ -3,8 +3,8 @@
 // node.exe, the location screen, the install run with Wine's robocopy, the
 // application started and answering on 8787, Update.exe with a newer
 // package, Setup.exe again with a newer pack (the update in place), and
-// Uninstall.exe from the application folder. Every window is read and
-// pressed from here, as a person at the screen would.
+// Uninstall.exe from the application folder, asked and cancelled. Every
+// window is read and pressed from here, as a person at the screen would.
 // Run as (in the bench prefix, see tools/forms-journey.sh):
 //   journey_tests.exe --release DIR --update-release DIR --newer-release DIR --netstat-exe P [--screens DIR]
 #include <gmock/gmock.h>
