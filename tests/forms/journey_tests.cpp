@@ -2,8 +2,8 @@
 // in Downloads, Setup.exe, the prerequisite screen passed with the real
 // node.exe, the location screen, the install run with Wine's robocopy, the
 // application started and answering on 8787, Update.exe with a newer
-// package, Setup.exe again with a newer pack (the update in place), and
-// Uninstall.exe from the application folder, asked and cancelled. Every
+// package, Setup.exe again with a newer pack (the update in place) and with
+// the first, older one (refused), and Uninstall.exe from the application folder, asked and cancelled. Every
 // window is read and pressed from here, as a person at the screen would.
 // Run as (in the bench prefix, see tools/forms-journey.sh):
 //   journey_tests.exe --release DIR --update-release DIR --newer-release DIR --netstat-exe P [--screens DIR]
@@ -376,6 +376,24 @@ TEST_F(Journey, DownloadInstallRunUpdateUpdateInPlaceAndUninstall) {
     EXPECT_EQ(readJson(path::join(app, "package.json")).value("version", ""), kNewer);
     press(*updater, kClose);
     EXPECT_EQ(again.waitForExit(30s), 0u);
+
+    // ---- the first download again: an older pack is refused, nothing changes ---------
+    ChildProcess older = start(path::join(pack, "Setup.exe"), pack);
+    auto refuser = waitForWindow(kInstallerTitle, 0, kWindowTimeout);
+    ASSERT_TRUE(refuser);
+    press(*refuser, kUpdate);
+    auto refusal = gui::waitForMessageBox(0, kWindowTimeout);
+    ASSERT_TRUE(refusal) << "no box refuses the older pack";
+    EXPECT_EQ(refusal->caption, gui::kBoxCaption);
+    EXPECT_EQ(refusal->text, std::string("نسخه نصبشده (") + kNewer + ") از نسخهای که میخواهید نصب کنید (" + kInstalled +
+                                 ") بالاتر است.\r\n\r\nنصب این بسته لازم نیست.");
+    EXPECT_EQ(refusal->icon, gui::BoxIcon::Information) << gui::iconName(refusal->icon);
+    photograph(refusal->window, "installer-7-older-pack-refused");
+    ASSERT_TRUE(gui::pressButton(*refusal, IDOK, 15s));
+    press(*refuser, kCancel);  // the update screen stayed; its second button closes it
+    EXPECT_EQ(older.waitForExit(30s), 0u);
+    EXPECT_EQ(readJson(settings).value("appVersion", ""), kNewer);
+    EXPECT_EQ(readJson(path::join(app, "package.json")).value("version", ""), kNewer);
 
     // ---- Uninstall.exe from the application folder (the Start-menu shortcut) ---------
     // The window asks once; its second button ends it with nothing changed.
