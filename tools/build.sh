@@ -56,7 +56,5 @@ for program in Update Setup Uninstall; do
   cp "$build/${program,,}/$program.exe" "dist/$program.exe"
 done
 rm -rf dist/release
-python3 tools/make-release.py --app "$app" \
-  --setup dist/Setup.exe --uninstall dist/Uninstall.exe --update dist/Update.exe \
-  --font-licence uninstall/fonts/node_modules/vazirmatn/OFL.txt --full-pack --out dist/release "${release_options[@]}"
+bash tools/release.sh "$app" dist dist/release "${release_options[@]}"
 echo "build: $(ls dist | tr '\n' ' ')in $root/dist"

@@ -29,19 +29,6 @@ std::wstring className(HWND window) {
     return name;
 }
 
-// WM_GETTEXT through the system's cross-process marshalling, bounded in time.
-std::string windowText(HWND window) {
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) return {};
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                             kSendTimeoutMs, &copied))
-        return {};
-    text.resize(std::min<size_t>(copied, length));
-    return narrow(text);
-}
-
 // "&Yes" reads "Yes" on the screen; "&&" is a literal "&".
 std::string withoutMnemonic(const std::string& text) {
     std::string shown;
@@ -302,6 +289,19 @@ HWND fileNameBox(HWND dialog) {
 }
 
 }  // namespace
+
+// WM_GETTEXT through the system's cross-process marshalling, bounded in time.
+std::string windowText(HWND window) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             kSendTimeoutMs, &copied))
+        return {};
+    text.resize(std::min<size_t>(copied, length));
+    return narrow(text);
+}
 
 const char* iconName(BoxIcon icon) {
     switch (icon) {

@@ -15,6 +15,10 @@ using std::chrono::milliseconds;
 
 constexpr const char* kBoxCaption = "نیورا";
 
+// A window's text through WM_GETTEXT, also of another process's window;
+// empty when it does not answer in time.
+std::string windowText(HWND window);
+
 enum class BoxIcon { None, Error, Question, Warning, Information, Unknown };
 const char* iconName(BoxIcon icon);
 

@@ -9,7 +9,7 @@ url = "http://localhost:8787/"
 mode = ""
 If WScript.Arguments.Count > 0 Then mode = WScript.Arguments(0)
 shell.CurrentDirectory = here
-shell.Run "node """ & here & "\bin\nivra.js"""", 0, False
+shell.Run "node """ & here & "\bin\nivra.js""", 0, False
 WScript.Sleep 1500
 If mode = "app" Then
   shell.Run "msedge --app=" & url, 1, False
