@@ -12,6 +12,7 @@
 #include "messages.hpp"
 #include "support.hpp"
 #include "win/fs.hpp"
+#include "win/run_lock.hpp"
 #include "win/wide.hpp"
 
 using namespace nivra;
@@ -431,7 +432,11 @@ TEST_F(UpdaterRun, SecondRunWhileTheFirstHoldsTheLockChangesNothing) {
 // first process of a hand-over never holds it, so its worker can.
 TEST_F(UpdaterRun, TheLockIsFreeAfterARunAndDuringTheHandOver) {
     installAndPackage("1.0.0", "1.1.0");
+    std::optional<RunLock::Outcome> whileAsking;
+    host.onBox = [&](const std::string&) { whileAsking = RunLock().take(work() + ".lock"); };
     EXPECT_EQ(run(), 0);  // No to M12
+    EXPECT_EQ(whileAsking, RunLock::Outcome::Busy);  // held while the run asks
+    host.onBox = nullptr;
     EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
     host.boxes.clear();
     EXPECT_EQ(run(), 0);  // the same again: not refused
