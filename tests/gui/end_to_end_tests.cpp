@@ -99,6 +99,11 @@ TEST_F(WholeUpdate, SecondUpdateWhileTheFirstAsksChangesNothing) {
     EXPECT_EQ(first.waitForExit(kExitTimeout), 0u);  // handed over to its worker, which holds the lock
     auto firstWorker = openProcess(asking->processId);
     ASSERT_TRUE(firstWorker);
+    // A failed check must not leave the first worker's box for the next test.
+    struct KillAtEnd {
+        const OtherProcess& process;
+        ~KillAtEnd() { process.kill(); }
+    } killAtEnd{*firstWorker};
     const Tree workBefore = readTree(machine_.workFolder());
 
     const std::string downloaded = machine_.profile().folder("Downloads") + "\\Update.exe";
