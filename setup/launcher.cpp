@@ -7,6 +7,7 @@
 #include "win/locate.hpp"
 #include "win/package_file.hpp"
 #include "win/package_search.hpp"
+#include "win/run_lock.hpp"
 #include "win/run_log.hpp"
 #include "win/script_launch.hpp"
 #include "win/signature_check.hpp"
@@ -22,8 +23,8 @@ public:
         : host_(host),
           script_(script),
           temp_(env::tempFolder()),
-          log_(path::join(temp_, "Nivra-Setup.log")),
-          payload_(path::join(temp_, "Nivra-Setup-Payload")) {}
+          log_(env::inTempFolder("Nivra-Setup.log")),
+          payload_(env::inTempFolder("Nivra-Setup-Payload")) {}
 
     int run();
 
@@ -45,6 +46,7 @@ private:
     std::string temp_, log_, payload_;
     std::string stagedPath_;
     fs::File stagedHeld_;  // the staged script, kept unchangeable until it has run
+    RunLock lock_;         // the payload folder is this run's until the script has ended
 };
 
 // The temporary folder first; the pack folder when that cannot be written.
@@ -104,6 +106,15 @@ int SetupRun::run() {
     if (!ownPath || ownPath->empty()) return fail(S1);
     const std::string packDir = path::parent(*ownPath);
     note("pack=" + packDir);
+    // Without a temporary folder every path below would land in the working folder.
+    if (temp_.empty()) return fail(S4);
+    // A second Setup.exe would empty the payload the first one's installer
+    // is reading. A lock that cannot be made at all (a temporary folder that
+    // cannot be written) stops nothing: staging falls back to the pack folder.
+    if (lock_.take(payload_ + ".lock") == RunLock::Outcome::Busy) {
+        note("busy=" + payload_ + ".lock");
+        return fail(S8);
+    }
 
     if (!stageScript(packDir)) return fail(S2);
     note("ps1=" + stagedPath_);

@@ -11,6 +11,8 @@ inline constexpr const char* S4 = "پوشه موقت ساخته نشد.";
 inline constexpr const char* S5 = "استخراج فایل برنامه ممکن نشد.\nفایل Nivra-Update-Package را کنار Setup.exe بگذارید.";
 inline constexpr const char* S6 = "فایل برنامه پیدا نشد.\n\nفایل Nivra-Update-Package-....zip را کنار Setup.exe بگذارید.";
 inline constexpr const char* S7 = "پنجرهٔ نصب باز نشد.\n\nSetup.exe را از داخل همان پوشهای که پنج فایل کنار هم هستند اجرا کنید.\nاگر باز هم نشد، روی Setup.exe راستکلیک کنید و «اجرا بهعنوان Administrator» را بزنید.";
+// Another Setup.exe holds the payload folder: nothing is touched.
+inline constexpr const char* S8 = "نصب دیگری در حال اجراست.\nصبر کنید تا تمام شود و دوباره تلاش کنید.";
 
 // Only in a build with the publisher's keys: the package has no good
 // signature by one of them.

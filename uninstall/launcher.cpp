@@ -43,6 +43,7 @@ int runUninstall(Host& host, const Payload& payload) {
     const std::string appDir = findApp(packDir);
 
     const std::string temp = env::tempFolder();
+    if (temp.empty()) return fail(host, U2);  // never stage into the working folder
     const std::string stagingDir = path::join(temp, "Nivra-Uninstall");
     (void)fs::makeDirs(stagingDir);
     const std::string script = path::join(stagingDir, "uninstall-gui.ps1");

@@ -12,6 +12,7 @@
 #include "win/fs.hpp"
 #include "win/locate.hpp"
 #include "win/package_search.hpp"
+#include "win/run_lock.hpp"
 #include "win/signature_check.hpp"
 #include "win/unpack.hpp"
 
@@ -46,8 +47,8 @@ public:
     UpdateRun(Host& host, std::vector<std::string> args)
         : host_(host),
           args_(std::move(args)),
-          log_(path::join(env::tempFolder(), "Nivra-Update.log")),
-          workFolder_(path::join(env::tempFolder(), "Nivra-Update-Work")) {}
+          log_(env::inTempFolder("Nivra-Update.log")),
+          workFolder_(env::inTempFolder("Nivra-Update-Work")) {}
 
     int run();
     void panic(const std::string& failure);
@@ -63,12 +64,14 @@ private:
     std::string locateApplication(const Arguments& arguments, const std::string& ownPath);
     std::string locatePackage(const std::string& appFolder);
     int replaceFiles(const std::string& appFolder, const std::string& payloadRoot);
+    int lockRun();
 
     Host& host_;
     std::vector<std::string> args_;
     RunLog log_;
-    std::string workFolder_;
+    std::string workFolder_;  // empty when there is no temporary folder
     bool workFolderMade_ = false;
+    RunLock lock_;
 };
 
 bool UpdateRun::handedToWorker(const Arguments& arguments, const std::string& ownPath) {
@@ -117,6 +120,22 @@ int UpdateRun::replaceFiles(const std::string& appFolder, const std::string& pay
     return 0;
 }
 
+// One run per work folder. The lock lies beside the work folder and is
+// taken by the process that does the work, after the hand-over to the
+// worker copy, so the first process never holds what its worker needs.
+int UpdateRun::lockRun() {
+    if (workFolder_.empty()) return fail(M7);
+    (void)fs::makeDirs(path::parent(workFolder_));
+    switch (lock_.take(workFolder_ + ".lock")) {
+        case RunLock::Outcome::Taken: return 0;
+        case RunLock::Outcome::Busy:
+            log_.logf("another run holds %s", {workFolder_ + ".lock"});
+            return fail(M17);
+        case RunLock::Outcome::Failed: break;
+    }
+    return fail(M7);
+}
+
 int UpdateRun::run() {
     auto executable = host_.executablePath();
     if (!executable) return fail(M1);
@@ -126,6 +145,7 @@ int UpdateRun::run() {
     const Arguments arguments = readArguments(args_);
     if (handedToWorker(arguments, ownPath)) return 0;
     log_.logf(std::string("Update.exe ") + kProgramVersion + " worker started");
+    if (int code = lockRun()) return code;
 
     const std::string appFolder = locateApplication(arguments, ownPath);
     if (appFolder.empty()) return fail(M2);
@@ -165,7 +185,9 @@ int UpdateRun::run() {
         return fail(M9);
     }
     const std::string payloadRoot = findAppRoot(payload);
-    if (!appOK(payloadRoot)) {
+    // A root the copy would pass over (a folder named Prerequisites, say)
+    // would replace nothing and still count as done.
+    if (!appOK(payloadRoot) || skipName(path::base(payloadRoot))) {
         log_.logf("payload incomplete under %s", {payload});
         return fail(M8);
     }
@@ -182,7 +204,7 @@ int UpdateRun::run() {
     host_.pause(kStopPause);
     if (int code = replaceFiles(appFolder, payloadRoot)) return code;
 
-    updateConfigVersion(incoming);
+    updateConfigVersion(log_, incoming);
     log_.logf("ok version=%s", {incoming});
     if (ask(formatText(M15, {incoming}))) startNivra(host_, log_, appFolder);
     (void)fs::removeAll(workFolder_);

@@ -19,6 +19,8 @@ inline constexpr const char* M13 = "بهروزرسانی کامل نشد و بر
 inline constexpr const char* M14 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برگشت.";
 inline constexpr const char* M15 = "بهروزرسانی انجام شد.\nنسخه: %s\n\nبرنامه باز شود؟";
 inline constexpr const char* M16 = "بهروزرسانی انجام نشد. دوباره تلاش کنید.";
+// Another Update.exe holds the run lock: nothing is touched.
+inline constexpr const char* M17 = "بهروزرسانی دیگری در حال اجراست.\nصبر کنید تا تمام شود و دوباره تلاش کنید.";
 
 // Only in a build with the publisher's keys: the package (or the inner
 // package of a full pack) has no good signature by one of them.

@@ -33,7 +33,7 @@ Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string&
 
 // Versions and the settings file.
 std::string readVersion(const std::string& folder);
-void updateConfigVersion(const std::string& version);
+void updateConfigVersion(const RunLog& log, const std::string& version);
 
 // The running application.
 void stopNivra(Host& host, const RunLog& log);

@@ -49,6 +49,7 @@ Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string&
     const zip::Entry& innerEntry = archive.entries()[*innerIndex];
     const std::string innerName = package::entryBaseName(innerEntry.name);
     const std::string innerPath = path::join(workFolder, innerName);
+    if (Error err = ensureRoom(workFolder, innerEntry.uncompressedSize)) return failed(err);
     auto inner = std::make_unique<PackageFile>();
     if (Error err = extractHeld(archive, innerEntry, *inner, innerPath)) return failed(err);
     if (auto checksumIndex = package::findInnerChecksum(names, innerName))

@@ -6,22 +6,33 @@
 
 namespace nivra::update {
 
+namespace {
+
+// A package.json is a few kilobytes; a larger one is treated as unreadable,
+// so a hostile package cannot make the updater hold gigabytes.
+constexpr size_t kMaxPackageJson = 1024 * 1024;
+
+}  // namespace
+
 std::string readVersion(const std::string& folder) {
     std::string text;
-    if (fs::readFile(path::join(folder, "package.json"), text)) return {};
+    if (fs::readFileAtMost(path::join(folder, "package.json"), kMaxPackageJson, text)) return {};
     return decodePackageVersion(text);
 }
 
 // The settings file is written beside itself and then renamed over the old
 // one, so a crash or a full disk mid-write never leaves half a file.
-void updateConfigVersion(const std::string& version) {
+// A file nested too deeply to rewrite is left untouched, and the log says why.
+void updateConfigVersion(const RunLog& log, const std::string& version) {
     const std::string file = settingsFilePath();
     std::string text;
     if (file.empty() || fs::readFile(file, text)) return;
-    auto rewritten = withAppVersion(text, version);
-    if (!rewritten) return;
+    Rewrite rewritten = withAppVersion(text, version);
+    if (rewritten.tooDeep)
+        log.logf("config not rewritten: nested deeper than %s levels", {std::to_string(kMaxSettingsDepth)});
+    if (!rewritten.text) return;
     const std::string temporary = file + ".tmp";
-    if (fs::writeFile(temporary, *rewritten) || fs::rename(temporary, file)) (void)fs::removeFile(temporary);
+    if (fs::writeFile(temporary, *rewritten.text) || fs::rename(temporary, file)) (void)fs::removeFile(temporary);
 }
 
 }  // namespace nivra::update

@@ -12,12 +12,14 @@ std::array<std::string, 2> checksumFileNames(std::string_view packagePath) {
     return {first, std::string(stem) + ".sha256"};
 }
 
-std::optional<std::string> expectedDigest(std::string_view checksumText) {
-    const std::vector<std::string> fields = splitFields(trimSpace(checksumText));
+std::optional<std::string> expectedDigest(std::string_view checksumText, bool cut) {
+    const std::string trimmed = trimSpace(checksumText);
+    const std::vector<std::string> fields = splitFields(trimmed);
     if (fields.empty()) return std::nullopt;
     std::string_view digest = fields.front();
+    const bool unfinished = cut && fields.size() == 1 && endsWith(checksumText, fields.front());
     if (startsWith(digest, "sha256:")) digest.remove_prefix(7);
-    return toLower(digest);
+    return toLower(digest) + (unfinished ? "+" : "");
 }
 
 std::string hexDigest(const uint8_t* digest, size_t length) {
@@ -103,6 +105,23 @@ std::optional<std::string> entryTargetPath(std::string_view entryName) {
     const std::optional<std::string> relative = path::relative(target, path::join(target, path::fromSlash(name)));
     if (!relative || *relative == "." || startsWith(*relative, "..")) return std::nullopt;
     return relative;
+}
+
+bool fitsBelow(std::string_view targetFolder, std::string_view relative) {
+    constexpr size_t kMaxPathUnits = 32767 - 1;  // the terminating NUL counts
+    constexpr size_t kMaxElementUnits = 255;
+    constexpr std::string_view kLongestPrefix = "\\\\?\\UNC\\", kPartSuffix = ".part";
+    size_t depth = 0;
+    for (size_t begin = 0; begin <= relative.size();) {
+        size_t end = relative.find('\\', begin);
+        if (end == std::string_view::npos) end = relative.size();
+        if (++depth > kMaxEntryDepth) return false;
+        if (utf8ToUtf16(relative.substr(begin, end - begin)).size() > kMaxElementUnits) return false;
+        begin = end + 1;
+    }
+    const size_t units = kLongestPrefix.size() + utf8ToUtf16(targetFolder).size() + 1 + utf8ToUtf16(relative).size() +
+                         kPartSuffix.size();
+    return units <= kMaxPathUnits;
 }
 
 }  // namespace nivra::package

@@ -21,7 +21,15 @@ std::array<std::string, 2> checksumFileNames(std::string_view packagePath);
 // trimming white space, without a leading lower-case "sha256:", lower-cased.
 // None when the text is empty or only white space. A byte-order mark is not
 // white space, so it stays in the field (and the digest will not match).
-std::optional<std::string> expectedDigest(std::string_view checksumText);
+// `cut` says the text is only the start of a longer file: a first field
+// that runs to its end may go on beyond it, so it is made one that matches
+// no digest.
+std::optional<std::string> expectedDigest(std::string_view checksumText, bool cut = false);
+
+// How much of a checksum file is read: room for a digest line after any
+// white space a tool may put first. The rest of the file cannot change the
+// first field, so memory stays flat whatever the file's size.
+constexpr size_t kChecksumPrefix = 4096;
 
 // A digest as lower-case hexadecimal digits.
 std::string hexDigest(const uint8_t* digest, size_t length);
@@ -54,5 +62,15 @@ bool isSafeWindowsName(std::string_view element);
 // "\\?\" and UNC forms all fall here), or a name that resolves to the
 // target folder itself or outside it is skipped.
 std::optional<std::string> entryTargetPath(std::string_view entryName);
+
+// Entries are refused, not skipped, when Windows could not hold them below
+// `targetFolder` (an absolute folder): a path of more than 32,767 UTF-16
+// units (with the extended-length prefix and the ".part" of a copy), an
+// element of more than 255, or more than kMaxEntryDepth levels. Windows has
+// no depth limit of its own, but every later step (snapshot, copy, removal,
+// the installer's robocopy, Explorer) walks the tree level by level, and no
+// application is a tenth as deep.
+constexpr size_t kMaxEntryDepth = 256;
+bool fitsBelow(std::string_view targetFolder, std::string_view relative);
 
 }  // namespace nivra::package

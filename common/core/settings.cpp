@@ -1,75 +1,141 @@
 #include "settings.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <vector>
 
+#include "json_reader.hpp"
 #include "text.hpp"
 
 namespace nivra {
 
 namespace {
 
-using OrderedJson = nlohmann::ordered_json;
-using Json = nlohmann::json;  // std::map inside: keys come out in byte order
+// Takes the string values of a few keys of the top-level object, matched
+// without regard to case; a later key wins. Nothing else of the text is kept,
+// so an odd value elsewhere (a huge number, deep nesting) changes nothing.
+class TopLevelStrings final : public json::Reader {
+public:
+    explicit TopLevelStrings(std::vector<std::pair<const char*, std::string*>> fields) : fields_(std::move(fields)) {}
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// The parser would skip a byte-order mark; the updater's files must not have one.
-template <typename J>
-std::optional<J> parseStrict(std::string_view text) {
-    if (startsWith(text, kUtf8Bom)) return std::nullopt;
-    J value = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
-
-// Assigns a string member to `field`: null leaves it alone, any other type
-// makes the whole record undecodable.
-bool takeString(const OrderedJson& value, std::string& field) {
-    if (value.is_null()) return true;
-    if (!value.is_string()) return false;
-    field = value.get<std::string>();
-    return true;
-}
-
-}  // namespace
-
-std::optional<ConfigPaths> decodeConfigPaths(std::string_view text) {
-    auto json = parseStrict<OrderedJson>(text);
-    if (!json) return std::nullopt;
-    ConfigPaths paths;
-    if (json->is_null()) return paths;
-    if (!json->is_object()) return std::nullopt;
-    bool ok = true;
-    for (const auto& [key, value] : json->items()) {  // document order: a later key wins
-        if (equalFold(key, "appDir")) ok = takeString(value, paths.appDir) && ok;
-        else if (equalFold(key, "installRoot")) ok = takeString(value, paths.installRoot) && ok;
+    bool null() override {
+        wanted_ = nullptr;  // a null leaves the field as it was
+        return true;
     }
-    if (!ok) return std::nullopt;
-    return paths;
-}
-
-std::string decodePackageVersion(std::string_view text) {
-    auto json = parseStrict<OrderedJson>(text);
-    if (!json || !(json->is_object() || json->is_null())) return {};
-    std::string version;
-    if (json->is_object()) {
-        for (const auto& [key, value] : json->items())
-            if (equalFold(key, "version") && !takeString(value, version)) return {};
+    bool boolean(bool) override { return notWanted(); }
+    bool number(const std::string&) override { return notWanted(); }
+    bool string(std::string& value) override {
+        if (depth_ == 1 && wanted_) *wanted_ = value;
+        wanted_ = nullptr;
+        return depth_ != 0;
     }
-    return trimSpace(version);
-}
+    bool key(std::string& name) override {
+        wanted_ = nullptr;
+        if (depth_ != 1) return true;
+        for (auto& [wanted, field] : fields_)
+            if (equalFold(name, wanted)) wanted_ = field;
+        return true;
+    }
+    bool startObject() override { return enter(); }
+    bool startArray() override { return depth_ != 0 && enter(); }
+    bool endObject() override { return leave(); }
+    bool endArray() override { return leave(); }
 
-namespace {
+private:
+    // A value of another type under a wanted key makes the record undecodable.
+    bool notWanted() {
+        const bool ok = depth_ != 0 && !(depth_ == 1 && wanted_);
+        wanted_ = nullptr;
+        return ok;
+    }
+    bool enter() {
+        if (depth_ == 1 && wanted_) return false;
+        ++depth_;
+        return true;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+
+    std::vector<std::pair<const char*, std::string*>> fields_;
+    std::string* wanted_ = nullptr;
+    size_t depth_ = 0;
+};
+
+// The settings object for the rewrite. Keys are kept in a std::map, so they
+// come out in byte order; a number is kept as its token (a binary value,
+// which no JSON text can produce) so that it is written back as it was meant.
+using Json = nlohmann::json;
+
+class DocumentBuilder final : public json::Reader {
+public:
+    Json root;
+    bool tooDeep = false;
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number(const std::string& token) override {
+        return put(Json::binary(std::vector<std::uint8_t>(token.begin(), token.end())));
+    }
+    bool string(std::string& value) override { return put(std::move(value)); }
+    bool key(std::string& name) override {
+        key_ = std::move(name);
+        return true;
+    }
+    bool startObject() override { return open(Json::object()); }
+    bool startArray() override { return open(Json::array()); }
+    bool endObject() override { return close(); }
+    bool endArray() override { return close(); }
+
+private:
+    Json* place(Json value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& container = *open_.back();
+        if (container.is_object()) {
+            Json& slot = container[key_];
+            slot = std::move(value);
+            return &slot;
+        }
+        container.push_back(std::move(value));
+        return &container.back();
+    }
+    bool put(Json value) {
+        place(std::move(value));
+        return true;
+    }
+    bool open(Json container) {
+        if (open_.size() >= kMaxSettingsDepth) {
+            tooDeep = true;
+            return false;
+        }
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<Json*> open_;
+    std::string key_;
+};
 
 void writeString(std::string& out, const std::string& text) {
     out += '"';
     for (size_t pos = 0; pos < text.size();) {
-        size_t start = pos;
-        char32_t cp = decodeUtf8(text, pos);
         char buf[8];
+        if (char16_t unit = json::loneSurrogateAt(text, pos)) {  // kept as the escape it was read from
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(unit));
+            out += buf;
+            pos += 3;
+            continue;
+        }
+        const size_t start = pos;
+        const char32_t cp = decodeUtf8(text, pos);
         switch (cp) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -79,8 +145,7 @@ void writeString(std::string& out, const std::string& text) {
             default:
                 // Controls, the HTML-sensitive <, > and &, and the line and
                 // paragraph separators go out as \u escapes.
-                if (cp < 0x20 || cp == '<' || cp == '>' || cp == '&' || cp == 0x2028 ||
-                    cp == 0x2029) {
+                if (cp < 0x20 || cp == '<' || cp == '>' || cp == '&' || cp == 0x2028 || cp == 0x2029) {
                     std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
                     out += buf;
                 } else {
@@ -91,29 +156,8 @@ void writeString(std::string& out, const std::string& text) {
     out += '"';
 }
 
-// Numbers are carried as doubles and written in their shortest form, plain
-// up to 1e21 and with an exponent beyond (8787 stays 8787, 1e-07 stays 1e-07).
-void writeNumber(std::string& out, double value) {
-    char digits[64];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
-    (void)ec;
-    std::string sci(digits, end);  // "-1.2345e+02"
-    size_t e = sci.find('e');
-    int exponent = std::stoi(sci.substr(e + 1));
-    double magnitude = std::fabs(value);
-    if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
-        std::string mantissa = sci.substr(0, e);
-        char exp[8];
-        std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += mantissa + exp;
-        return;
-    }
-    auto [plainEnd, ec2] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-    (void)ec2;
-    out.append(digits, plainEnd);
-}
-
-void writeValue(std::string& out, const Json& value, int depth) {
+// Recursion is bounded: the document was refused beyond kMaxSettingsDepth.
+void writeValue(std::string& out, const Json& value, size_t depth) {
     const std::string indent(2 * (depth + 1), ' '), closing(2 * depth, ' ');
     switch (value.type()) {
         case Json::value_t::object: {
@@ -144,20 +188,39 @@ void writeValue(std::string& out, const Json& value, int depth) {
         }
         case Json::value_t::string: writeString(out, value.get_ref<const std::string&>()); return;
         case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
-        case Json::value_t::null: out += "null"; return;
-        default: writeNumber(out, value.get<double>()); return;
+        case Json::value_t::binary: {
+            const auto& token = value.get_binary();
+            out += json::shortestNumber(std::string(token.begin(), token.end()));
+            return;
+        }
+        default: out += "null"; return;
     }
 }
 
 }  // namespace
 
-std::optional<std::string> withAppVersion(std::string_view text, std::string_view version) {
-    auto json = parseStrict<Json>(text);
-    if (!json || !json->is_object()) return std::nullopt;
-    (*json)["appVersion"] = std::string(version);
+std::optional<ConfigPaths> decodeConfigPaths(std::string_view text) {
+    ConfigPaths paths;
+    TopLevelStrings reader({{"appDir", &paths.appDir}, {"installRoot", &paths.installRoot}});
+    if (!json::read(text, reader)) return std::nullopt;
+    return paths;
+}
+
+std::string decodePackageVersion(std::string_view text) {
+    std::string version;
+    TopLevelStrings reader({{"version", &version}});
+    if (!json::read(text, reader)) return {};
+    return trimSpace(version);
+}
+
+Rewrite withAppVersion(std::string_view text, std::string_view version) {
+    DocumentBuilder document;
+    if (!json::read(text, document)) return {std::nullopt, document.tooDeep};
+    if (!document.root.is_object()) return {};
+    document.root["appVersion"] = std::string(version);
     std::string out;
-    writeValue(out, *json, 0);
-    return out;
+    writeValue(out, document.root, 0);
+    return {std::move(out), false};
 }
 
 }  // namespace nivra

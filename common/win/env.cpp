@@ -21,12 +21,27 @@ std::string get(std::string_view name) {
 }
 
 std::string tempFolder() {
-    wchar_t buffer[MAX_PATH + 2];
-    DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
-    std::string folder = narrow(std::wstring_view(buffer, n));
+    // GetTempPathW returns 0 when it fails (Wine does for a folder of 260
+    // characters or more) and the size it needs when the buffer is short.
+    std::vector<wchar_t> buffer(MAX_PATH + 2);
+    DWORD n = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n >= buffer.size()) {
+        buffer.resize(n + 1);
+        n = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    if (n == 0 || n >= buffer.size()) return {};
+    std::string folder = narrow(std::wstring_view(buffer.data(), n));
+    // Anything but an absolute folder would put the run's files into the
+    // working folder, which may be the application folder itself.
+    if (!path::isAbsolute(folder)) return {};
     // A root keeps its separator; any other folder loses it.
     if (folder.size() > 3 && path::isSeparator(folder.back())) folder.pop_back();
     return folder;
+}
+
+std::string inTempFolder(std::string_view name) {
+    const std::string folder = tempFolder();
+    return folder.empty() ? std::string() : path::join(folder, name);
 }
 
 std::optional<std::string> currentFolder() {

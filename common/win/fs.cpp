@@ -92,16 +92,35 @@ Error listDir(std::string_view p, std::vector<DirEntry>& entries) {
 }
 
 Error makeDirs(std::string_view p) {
-    Status s = status(p);
-    if (s.found) return s.folder ? Error() : pathError("mkdir", p, ERROR_DIRECTORY);
-    std::string parentPath = path::parent(p);
-    if (parentPath != path::clean(p) && parentPath != ".") {
-        if (Error err = makeDirs(parentPath)) return err;
+    // Up to the nearest folder that exists, then down again creating each.
+    std::vector<std::string> missing;
+    for (std::string current(p);;) {
+        Status s = status(current);
+        if (s.found) {
+            if (!s.folder) return pathError("mkdir", current, ERROR_DIRECTORY);
+            break;
+        }
+        missing.push_back(current);
+        std::string up = path::parent(current);
+        if (up == path::clean(current) || up == ".") break;
+        current = std::move(up);
     }
-    if (CreateDirectoryW(systemPath(p).c_str(), nullptr)) return {};
-    DWORD code = GetLastError();
-    if (existsDir(p)) return {};  // made meanwhile by someone else
-    return pathError("mkdir", p, code);
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (CreateDirectoryW(systemPath(*folder).c_str(), nullptr)) continue;
+        DWORD code = GetLastError();
+        if (existsDir(*folder)) continue;  // made meanwhile by someone else
+        return pathError("mkdir", *folder, code);
+    }
+    return {};
+}
+
+Error freeSpace(std::string_view folder, uint64_t& bytes) {
+    std::wstring sp = systemPath(folder);
+    if (!sp.empty() && sp.back() != L'\\') sp += L'\\';
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(sp.c_str(), &available, nullptr, nullptr)) return lastPathError("statfs", folder);
+    bytes = available.QuadPart;
+    return {};
 }
 
 Error clearReadOnly(std::string_view p) {
@@ -249,6 +268,29 @@ Error readFile(std::string_view p, std::string& content) {
     File file;
     if (Error err = File::openRead(p, file)) return err;
     return readAll(file, content);
+}
+
+Error readFilePrefix(std::string_view p, size_t limit, std::string& content) {
+    content.clear();
+    File file;
+    if (Error err = File::openRead(p, file)) return err;
+    content.resize(limit);
+    size_t have = 0;
+    while (have < limit) {
+        size_t got = 0;
+        if (Error err = file.read(content.data() + have, limit - have, got)) return err;
+        if (got == 0) break;
+        have += got;
+    }
+    content.resize(have);
+    return {};
+}
+
+Error readFileAtMost(std::string_view p, size_t limit, std::string& content) {
+    if (Error err = readFilePrefix(p, limit + 1, content)) return err;
+    if (content.size() <= limit) return {};
+    content.clear();
+    return Error::failure("read " + std::string(p) + ": larger than " + std::to_string(limit) + " bytes");
 }
 
 Error readAll(File& file, std::string& content) {

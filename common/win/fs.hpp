@@ -37,7 +37,11 @@ struct DirEntry {
 // The entries of a folder in byte-wise order of their names.
 Error listDir(std::string_view path, std::vector<DirEntry>& entries);
 
+// Makes the folder and its missing parents, one level after another
+// (no recursion, however deep the path).
 Error makeDirs(std::string_view path);
+// The bytes this user may still write on the volume that holds `folder`.
+Error freeSpace(std::string_view folder, uint64_t& bytes);
 // Removes a tree. A link or junction inside it is removed as a link; what it
 // points at is never entered.
 Error removeAll(std::string_view path);
@@ -46,6 +50,11 @@ Error rename(std::string_view from, std::string_view to);  // replaces the targe
 Error clearReadOnly(std::string_view path);
 
 Error readFile(std::string_view path, std::string& content);
+// At most the first `limit` bytes of a file (fewer when it is shorter).
+Error readFilePrefix(std::string_view path, size_t limit, std::string& content);
+// The whole file, or an error when it holds more than `limit` bytes: memory
+// stays bounded whatever lies on disk.
+Error readFileAtMost(std::string_view path, size_t limit, std::string& content);
 Error writeFile(std::string_view path, std::string_view content);
 // One open, one write, one close, so concurrent writers add whole lines.
 Error appendFile(std::string_view path, std::string_view content);

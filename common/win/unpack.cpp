@@ -1,5 +1,8 @@
 #include "unpack.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/package.hpp"
 #include "core/winpath.hpp"
 #include "env.hpp"
@@ -12,11 +15,13 @@ const Error kNoChecksum = Error::constant("nohash");
 
 namespace {
 
-// The first checksum file name that reads whole decides, even when empty.
-std::optional<std::string> readChecksumFile(const std::string& packagePath) {
+// The first checksum file name that can be read decides, even when empty.
+// Only its start is read; the expected digest is its first field.
+std::optional<std::string> expectedFromChecksumFile(const std::string& packagePath) {
     for (const auto& name : package::checksumFileNames(packagePath)) {
         std::string text;
-        if (!fs::readFile(name, text)) return text;
+        if (!fs::readFilePrefix(name, package::kChecksumPrefix, text))
+            return package::expectedDigest(text, text.size() == package::kChecksumPrefix);
     }
     return std::nullopt;
 }
@@ -33,8 +38,7 @@ Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const
 
 Error verifyChecksum(PackageFile& package, const std::string& packagePath, MissingChecksum missing,
                      const RunLog* log) {
-    auto text = readChecksumFile(packagePath);
-    auto expected = text ? package::expectedDigest(*text) : std::nullopt;
+    auto expected = expectedFromChecksumFile(packagePath);
     if (!expected) return missing == MissingChecksum::IsError ? kNoChecksum : Error();
     if (!package.isOpen()) {
         if (Error err = package.open(packagePath)) return err;
@@ -50,6 +54,38 @@ Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const
     return writeEntryFile(archive, entry, target);
 }
 
+Error ensureRoom(const std::string& folder, uint64_t bytes) {
+    uint64_t available = 0;
+    if (fs::freeSpace(folder, available) || bytes <= available) return {};
+    return Error::failure("unpack: " + std::to_string(bytes) + " bytes do not fit into " +
+                          std::to_string(available) + " bytes free on the volume of " + folder);
+}
+
+namespace {
+
+struct Placed {
+    const zip::Entry* entry;
+    std::string destination;
+};
+
+// Where each entry goes, and whether all of them can go there, decided
+// before the first byte is written.
+Error planUnpacking(const zip::Archive& archive, const std::string& target, std::vector<Placed>& plan) {
+    constexpr uint64_t kCap = ~uint64_t(0);
+    uint64_t declared = 0;
+    for (const auto& entry : archive.entries()) {
+        auto relative = package::entryTargetPath(entry.name);
+        if (!relative) continue;
+        if (!package::fitsBelow(target, *relative))
+            return Error::failure("unpack: entry too deep or too long for Windows: " + entry.name.substr(0, 200));
+        if (!entry.isFolder()) declared += std::min(entry.uncompressedSize, kCap - declared);  // saturates
+        plan.push_back({&entry, path::join(target, *relative)});
+    }
+    return ensureRoom(target, declared);
+}
+
+}  // namespace
+
 Error unzip(PackageFile& package, const std::string& packagePath, const std::string& targetFolder) {
     if (!package.isOpen()) {
         if (Error err = package.open(packagePath)) return err;
@@ -58,16 +94,15 @@ Error unzip(PackageFile& package, const std::string& packagePath, const std::str
     if (Error err = zip::Archive::open(package, archive)) return err;
     std::string target;
     if (Error err = fs::makeAbsolute(targetFolder, target)) return err;
-    for (const auto& entry : archive.entries()) {
-        auto relative = package::entryTargetPath(entry.name);
-        if (!relative) continue;
-        const std::string destination = path::join(target, *relative);
-        if (entry.isFolder()) {
+    std::vector<Placed> plan;
+    if (Error err = planUnpacking(archive, target, plan)) return err;
+    for (const auto& [entry, destination] : plan) {
+        if (entry->isFolder()) {
             (void)fs::makeDirs(destination);
             continue;
         }
         if (Error err = fs::makeDirs(path::parent(destination))) return err;
-        if (Error err = writeEntryFile(archive, entry, destination)) return err;
+        if (Error err = writeEntryFile(archive, *entry, destination)) return err;
     }
     return {};
 }

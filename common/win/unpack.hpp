@@ -24,10 +24,17 @@ Error verifyChecksum(PackageFile& package, const std::string& packagePath, Missi
 template <typename Write>
 Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write);
 
+// An error when `bytes` more would not fit on the volume of `folder`. When
+// the free space cannot be read there is no error: the writing itself fails.
+Error ensureRoom(const std::string& folder, uint64_t bytes);
+
 // One entry into a new file at `target` (parents made first).
 Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target);
 // Unpacks every entry into `targetFolder`; an entry whose name would land
 // outside it, or that Windows could not name as written, is passed over.
+// Before anything is written, an entry too deep or too long for Windows, or
+// entries whose declared sizes add up to more than the volume's free space,
+// end the unpacking with an error.
 // The package is opened from `packagePath` unless it is open already.
 Error unzip(PackageFile& package, const std::string& packagePath, const std::string& targetFolder);
 

@@ -37,6 +37,21 @@ TEST(Package, ExpectedDigestFromChecksumText) {
     for (const auto& [text, want] : cases) EXPECT_EQ(package::expectedDigest(text), want) << text;
 }
 
+// Only the start of a checksum file is read. A first field that reaches the
+// end of that start may go on in the file, so it must match nothing.
+TEST(Package, ExpectedDigestFromTheStartOfALongerFile) {
+    const std::string hex = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {hex + "  Nivra-Update-Package-1.zip\n", hex},   // the field ends inside the start
+        {hex + " ", hex},
+        {std::string(100, ' ') + hex + "\n", hex},
+        {std::string(100, ' ') + hex, hex + "+"},         // may go on: "<digest>junk" in the file
+        {"sha256:" + hex, hex + "+"},
+        {std::string(4096, ' '), std::nullopt},          // nothing but white space in the start
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(package::expectedDigest(text, true), want) << text;
+}
+
 TEST(Package, HexDigestIsLowerCase) {
     const uint8_t digest[] = {0x00, 0x9F, 0xAB, 0xFF, 0x10};
     EXPECT_EQ(package::hexDigest(digest, sizeof digest), "009fabff10");
@@ -119,4 +134,39 @@ TEST(Package, SafeWindowsNames) {
     EXPECT_FALSE(package::isSafeWindowsName("a/b"));
     EXPECT_FALSE(package::isSafeWindowsName("a\\b"));
     EXPECT_FALSE(package::isSafeWindowsName("PRN.json"));
+}
+
+// What Windows could not hold below a target folder is refused.
+TEST(Package, EntriesThatFitBelowATargetFolder) {
+    auto levels = [](size_t n, const std::string& element) {
+        std::string name = element;
+        for (size_t i = 1; i < n; ++i) name += "\\" + element;
+        return name;
+    };
+    const std::string target = "C:\\Users\\me\\AppData\\Local\\Temp\\Nivra-Update-Work\\payload";
+    const size_t room = 32766 - 8 - target.size() - 1 - 5;  // prefix, separator, ".part"
+    auto persian = [](size_t letters) {
+        std::string name;
+        for (size_t i = 0; i < letters; ++i) name += "\u0646";
+        return name;
+    };
+    auto ofLength = [](size_t total) {  // elements of 250 units, the last one shorter
+        std::string name;
+        while (name.size() + 251 < total) name += std::string(250, 'l') + "\\";
+        return name + std::string(total - name.size(), 'x');
+    };
+    const std::pair<std::string, bool> cases[] = {
+        {"Nivra\\bin\\nivra.js", true},
+        {levels(package::kMaxEntryDepth, "a"), true},
+        {levels(package::kMaxEntryDepth + 1, "a"), false},
+        {levels(12000, "a"), false},
+        {std::string(255, 'n'), true},
+        {std::string(256, 'n'), false},
+        {persian(255), true},  // 510 bytes in UTF-8, 255 units in UTF-16
+        {persian(256), false},
+        {ofLength(room), true},
+        {ofLength(room + 1), false},
+    };
+    for (const auto& [relative, fits] : cases)
+        EXPECT_EQ(package::fitsBelow(target, relative), fits) << relative.substr(0, 40) << " " << relative.size();
 }

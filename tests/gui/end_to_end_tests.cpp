@@ -82,6 +82,57 @@ TEST_F(WholeUpdate, FromInsideTheApplicationReplacesItsFilesStopsAndRestartsIt) 
                             "stop pid " + std::to_string(application.pid()), std::string("ok version=") + kNew));
 }
 
+// A second Update.exe, double-clicked in Downloads while the first one's
+// worker asks its question, says so and changes nothing; the first then
+// goes on to the end as if alone.
+TEST_F(WholeUpdate, SecondUpdateWhileTheFirstAsksChangesNothing) {
+    const Tree installed = machine_.installedApplication(kOld), incoming = machine_.incomingApplication(kNew);
+    machine_.install(installed);
+    machine_.writeSettings(kOld);
+    machine_.writePackage(incoming);
+    const std::string settingsBefore = readFile(machine_.settingsPath());
+
+    ChildProcess first = machine_.startUpdateFromApp();
+    auto asking = waitForMessageBox(0, kWindowTimeout);
+    ASSERT_TRUE(asking) << "the first update shows no box";
+    ASSERT_EQ(asking->text, fillIn(expected::M12, {kOld, kNew}));
+    EXPECT_EQ(first.waitForExit(kExitTimeout), 0u);  // handed over to its worker, which holds the lock
+    auto firstWorker = openProcess(asking->processId);
+    ASSERT_TRUE(firstWorker);
+    // A failed check must not leave the first worker's box for the next test.
+    struct KillAtEnd {
+        const OtherProcess& process;
+        ~KillAtEnd() { process.kill(); }
+    } killAtEnd{*firstWorker};
+    const Tree workBefore = readTree(machine_.workFolder());
+
+    const std::string downloaded = machine_.profile().folder("Downloads") + "\\Update.exe";
+    ASSERT_TRUE(CopyFileW(wide(path::join(machine_.app(), "Update.exe")).c_str(), wide(downloaded).c_str(), FALSE));
+    Error error;
+    auto second = startChild({downloaded, {"--source-dir", machine_.app()}, machine_.profile().home(),
+                              machine_.profile().environment()},
+                             error);
+    ASSERT_TRUE(second) << error.text();
+    auto refused = waitForMessageBox(second->id(), kWindowTimeout);
+    ASSERT_TRUE(refused) << "the second update shows no box";
+    EXPECT_EQ(refused->text, expected::M17);
+    EXPECT_EQ(refused->icon, BoxIcon::Error) << iconName(refused->icon);
+    ASSERT_TRUE(pressButton(*refused, IDOK, kExitTimeout));
+    EXPECT_EQ(second->waitForExit(kExitTimeout), 1u);
+    EXPECT_EQ(readTree(machine_.app()), installed);
+    EXPECT_EQ(readTree(machine_.workFolder()), workBefore);
+    EXPECT_EQ(readFile(machine_.settingsPath()), settingsBefore);
+
+    ASSERT_TRUE(pressButton(*asking, IDYES, kExitTimeout));
+    auto done = waitForBox(firstWorker->id, std::chrono::seconds(60));
+    ASSERT_TRUE(done) << "the first update did not finish";
+    EXPECT_EQ(done->text, fillIn(expected::M15, {kNew}));
+    ASSERT_TRUE(pressButton(*done, IDNO, kExitTimeout));
+    EXPECT_EQ(firstWorker->waitForExit(kExitTimeout), 0u);
+    EXPECT_EQ(readTree(machine_.app()), afterUpdate(installed, incoming));
+    EXPECT_FALSE(fs::exists(machine_.workFolder()));
+}
+
 // How the test holds one application file while the update runs.
 struct HeldFileCase {
     const char* name;

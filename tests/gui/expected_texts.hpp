@@ -24,6 +24,7 @@ inline constexpr const char* M13 = "بهروزرسانی کامل نشد و بر
 inline constexpr const char* M14 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برگشت.";
 // update done, version (each "%s"); open the program?
 inline constexpr const char* M15 = "بهروزرسانی انجام شد.\nنسخه: %s\n\nبرنامه باز شود؟";
+inline constexpr const char* M17 = "بهروزرسانی دیگری در حال اجراست.\nصبر کنید تا تمام شود و دوباره تلاش کنید.";
 
 inline constexpr const char* kDialogTitle = "انتخاب بسته بهروزرسانی نیورا";
 inline constexpr const char* kPackageFilterName = "بسته بهروزرسانی (*.zip)";

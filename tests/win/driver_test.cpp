@@ -2,13 +2,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/format.hpp"
+#include "core/package.hpp"
 #include "core/text.hpp"
 #include "core/winpath.hpp"
 #include "driver.hpp"
 #include "messages.hpp"
 #include "support.hpp"
 #include "win/fs.hpp"
+#include "win/run_lock.hpp"
 #include "win/wide.hpp"
 
 using namespace nivra;
@@ -367,6 +371,209 @@ TEST_F(UpdaterRun, UnexpectedFailureRemovesTheWorkFolderAndShowsM16) {
     EXPECT_EQ(host.boxes.back().flags, kError);
     EXPECT_EQ(log().back(), "panic: boom");
     EXPECT_FALSE(fs::existsDir(work()));
+}
+
+// --- a second run, the temporary folder, hostile packages -------------------
+
+// Holds a file the way a running update holds its lock: open, no sharing.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path)
+        : h_(CreateFileW(fs::systemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0,
+                         nullptr)) {}
+    ~HeldFile() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    bool held() const { return h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_;
+};
+
+// While one update runs, a second one changes nothing: not the first run's
+// payload and snapshot, not the application, not the settings file. The
+// lock is reached under every spelling of the temporary folder.
+TEST_F(UpdaterRun, SecondRunWhileTheFirstHoldsTheLockChangesNothing) {
+    installAndPackage("1.0.0", "1.1.0");
+    writeText(work() + "\\payload\\Nivra\\package.json", "the first run's payload");
+    writeText(work() + "\\rollback\\Nivra.vbs", "the first run's snapshot");
+    writeText(tree / "roaming\\Nivra\\config.json", "{\"appVersion\":\"1.0.0\"}");
+    const bool linked = makeFolderLink(tree / "temp", tree / "temp-link");
+    struct Row {
+        const char* name;
+        std::string tempAsSeen;  // the TEMP of the second run
+    } rows[] = {
+        {"same spelling", tree / "temp"},
+        {"other letter case", toUpper(tree / "temp")},
+        {"with a trailing dot element", tree / "temp\\."},
+        {"through a folder link", linked ? tree / "temp-link" : tree / "temp"},
+    };
+    HeldFile firstRun(work() + ".lock");
+    ASSERT_TRUE(firstRun.held());
+    const auto workBefore = treeOf(work()), appBefore = treeOf(app);
+    for (const auto& row : rows) {
+        host.boxes.clear();
+        host.answers = {IDYES, IDYES};
+        env.set("TEMP", row.tempAsSeen);
+        env.set("TMP", row.tempAsSeen);
+        EXPECT_EQ(run(), 1) << row.name;
+        EXPECT_THAT(boxTexts(), ElementsAre(update::M17)) << row.name;
+        EXPECT_EQ(host.boxes[0].flags, kError);
+        EXPECT_EQ(treeOf(work()), workBefore) << row.name;
+        EXPECT_EQ(treeOf(app), appBefore) << row.name;
+        EXPECT_EQ(readText(tree / "roaming\\Nivra\\config.json"), "{\"appVersion\":\"1.0.0\"}");
+        EXPECT_TRUE(host.dialogs.empty());
+        EXPECT_TRUE(host.collected.empty()) << row.name;  // nothing stopped
+    }
+    EXPECT_THAT(log().back(), HasSubstr("another run holds "));
+}
+
+// The lock holds exactly as long as a run: the next run takes it, and the
+// first process of a hand-over never holds it, so its worker can.
+TEST_F(UpdaterRun, TheLockIsFreeAfterARunAndDuringTheHandOver) {
+    installAndPackage("1.0.0", "1.1.0");
+    std::optional<RunLock::Outcome> whileAsking;
+    host.onBox = [&](const std::string&) { whileAsking = RunLock().take(work() + ".lock"); };
+    EXPECT_EQ(run(), 0);  // No to M12
+    EXPECT_EQ(whileAsking, RunLock::Outcome::Busy);  // held while the run asks
+    host.onBox = nullptr;
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+    host.boxes.clear();
+    EXPECT_EQ(run(), 0);  // the same again: not refused
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+
+    host.boxes.clear();
+    args = {};  // started inside the application: hands over
+    writeText(*host.exePath, "updater");
+    bool workerCouldLock = false;
+    host.onDetach = [&](const ProcessSpec&) { workerCouldLock = HeldFile(work() + ".lock").held(); };
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(host.detached.size(), 1u);
+    EXPECT_TRUE(workerCouldLock);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+// With no usable temporary folder (Wine's GetTempPathW gives 0 for one of
+// 260 characters or more) the run stops with M7 and writes nothing: not in
+// the working folder, which for the worker is the application folder.
+// Windows itself answers such a folder with its length when the buffer is
+// short; Wine cannot make that case.
+TEST_F(UpdaterRun, NoUsableTemporaryFolderStopsWithM7AndWritesNothing) {
+    installAndPackage("1.0.0", "1.1.0");
+    SetCurrentDirectoryW(wide(app).c_str());
+    const std::string longTemp = tree / std::string(300, 't');
+    const auto appBefore = treeOf(app);
+    for (const std::string& temp : {longTemp, longTemp + "\\" + std::string(200, 'u')}) {
+        host.boxes.clear();
+        host.answers = {IDYES, IDYES};
+        env.set("TEMP", temp);
+        env.set("TMP", temp);
+        EXPECT_EQ(run(), 1);
+        EXPECT_THAT(boxTexts(), ElementsAre(update::M7));
+        EXPECT_EQ(treeOf(app), appBefore);
+        EXPECT_FALSE(fs::linkStatus(longTemp).found);
+    }
+    SetCurrentDirectoryW(wide(tree / "cwd").c_str());
+}
+
+// A package that names its application folder where the copy skips it
+// would replace nothing and still report success: it is incomplete.
+TEST_F(UpdaterRun, PayloadRootTheCopyWouldSkipIsIncomplete) {
+    for (const char* root : {"Prerequisites", "PREREQUISITES", "Setup.exe", "Nivra/setup.EXE", "x/Prerequisites"}) {
+        installAndPackage("1.0.0", "1.1.0");
+        writeText(tree / "roaming\\Nivra\\config.json", "{\"appVersion\":\"1.0.0\"}");
+        const std::string r = root;
+        placePackage(makeZip({{r + "/package.json", "{\"version\":\"1.1.0\"}"}, {r + "/bin/nivra.js", "new"}}));
+        const auto appBefore = treeOf(app);
+        host.boxes.clear();
+        host.answers = {IDYES, IDYES};
+        EXPECT_EQ(run(), 1) << root;
+        EXPECT_THAT(boxTexts(), ElementsAre(update::M8)) << root;
+        EXPECT_EQ(log().back(), "payload incomplete under " + work() + "\\payload") << root;
+        EXPECT_EQ(treeOf(app), appBefore) << root;
+        EXPECT_EQ(readText(tree / "roaming\\Nivra\\config.json"), "{\"appVersion\":\"1.0.0\"}");
+    }
+}
+
+// Entries Windows could not hold are refused before anything is written,
+// quickly, without running out of stack (12,000 levels used to crash).
+TEST_F(UpdaterRun, EntriesTooDeepOrTooLongAreRefusedWithM9) {
+    auto levels = [](size_t n, const std::string& element) {
+        std::string name;
+        for (size_t i = 0; i < n; ++i) name += element + "/";
+        return name;
+    };
+    struct Row {
+        const char* why;
+        std::string entry;
+    } rows[] = {
+        {"12,000 levels", levels(12000, "a") + "f.txt"},
+        {"3,000 levels", levels(3000, "a") + "f.txt"},
+        {"one level too many", levels(package::kMaxEntryDepth, "a") + "f.txt"},
+        {"an element of 256 characters", "Nivra/" + std::string(256, 'n') + ".js"},
+        {"past 32,767 characters", levels(150, std::string(230, 'l')) + "f.txt"},
+        {"a folder entry alone", levels(12000, "a")},
+    };
+    for (const auto& row : rows) {
+        installAndPackage("1.0.0", "1.1.0");
+        placePackage(makeZip({{"Nivra/package.json", "{\"version\":\"1.1.0\"}"}, {"Nivra/bin/nivra.js", "x"},
+                              {row.entry, "deep", row.entry.back() == '/'}}));
+        const auto appBefore = treeOf(app);
+        host.boxes.clear();
+        host.answers = {IDYES, IDYES};
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run(), 1) << row.why;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << row.why;
+        EXPECT_THAT(boxTexts(), ElementsAre(update::M9)) << row.why;
+        EXPECT_THAT(log().back(), HasSubstr("unzip err=unpack: entry too deep or too long")) << row.why;
+        EXPECT_TRUE(treeOf(work() + "\\payload").empty()) << row.why;  // nothing written
+        EXPECT_EQ(treeOf(app), appBefore) << row.why;
+    }
+    // The deepest accepted entry still unpacks.
+    installAndPackage("1.0.0", "1.1.0", {{levels(package::kMaxEntryDepth - 1, "a") + "f.txt", "deep"}});
+    host.boxes.clear();
+    host.answers = {};
+    EXPECT_EQ(run(), 0);
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+}
+
+// Entries whose declared sizes add up to more than the free space of the
+// work folder's volume are refused before anything is written.
+TEST_F(UpdaterRun, PackageThatWouldFillTheDiskIsRefusedWithM9) {
+    uint64_t free = 0;
+    ASSERT_FALSE(fs::freeSpace(tree / "temp", free));
+    const uint64_t each = 0xFFFFFFF0u;
+    std::vector<ZipItem> claims;
+    for (uint64_t i = 0; i <= free / each + 1; ++i)
+        claims.push_back({"Nivra/blob" + std::to_string(i) + ".bin", "x", false, false, uint32_t(each)});
+    installAndPackage("1.0.0", "1.1.0", claims);
+    const auto appBefore = treeOf(app);
+    host.answers = {IDYES, IDYES};
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M9));
+    EXPECT_THAT(log().back(), HasSubstr("do not fit into"));
+    EXPECT_TRUE(treeOf(work() + "\\payload").empty());
+    EXPECT_EQ(treeOf(app), appBefore);
+}
+
+// Only the start of a checksum file is read: a digest line followed by
+// megabytes still verifies, and a digest beyond the start is not seen.
+TEST_F(UpdaterRun, ChecksumFileIsReadOnlyAtItsStart) {
+    installAndPackage("1.0.0", "1.1.0");
+    const std::string digest = sha256Hex(readText(package));
+    writeText(package + ".sha256", digest + "  Nivra-Update-Package-1.1.0.zip\n" + std::string(64 << 20, 'x'));
+    EXPECT_EQ(run(), 0);
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+
+    host.boxes.clear();
+    writeText(package + ".sha256", std::string(package::kChecksumPrefix, ' ') + digest);
+    EXPECT_EQ(run(), 0);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M5));
+
+    host.boxes.clear();
+    writeText(package + ".sha256", std::string(package::kChecksumPrefix - 64, ' ') + digest + "tail");
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(update::M4));
 }
 
 }  // namespace

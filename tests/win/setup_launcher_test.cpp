@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/script_text.hpp"
+#include "core/text.hpp"
 #include "core/winpath.hpp"
 #include "setup/embedded.hpp"
 #include "launch_bench.hpp"
@@ -218,6 +219,64 @@ TEST_F(SetupRun, NowhereToStageShowsS2) {
     host.exePath = tree / "gone\\Setup.exe";  // its folder does not exist
     EXPECT_EQ(run(), 1);
     EXPECT_THAT(boxTexts(), ElementsAre(setup::S2));
+}
+
+// A second Setup.exe while the first one's installer reads the payload:
+// S8, and nothing is staged, emptied or unpacked.
+TEST_F(SetupRun, SecondRunWhileTheFirstHoldsThePayloadShowsS8AndChangesNothing) {
+    placePackage(appEntries());
+    writeText(payload() + "\\Nivra\\package.json", "the first run's payload");
+    HANDLE first = CreateFileW(fs::systemPath(payload() + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    const auto tempBefore = treeOf(temp()), packBefore = treeOf(pack);
+    for (const std::string& spelling : {temp(), toUpper(temp()), temp() + "\\."}) {
+        host.boxes.clear();
+        env.set("TEMP", spelling);
+        env.set("TMP", spelling);
+        EXPECT_EQ(run(), 1) << spelling;
+        EXPECT_THAT(boxTexts(), ElementsAre(setup::S8)) << spelling;
+        EXPECT_FALSE(record().ran);
+        auto tempAfter = treeOf(temp());
+        tempAfter.erase("Nivra-Setup.log");
+        auto tempExpected = tempBefore;
+        tempExpected.erase("Nivra-Setup.log");
+        EXPECT_EQ(tempAfter, tempExpected) << spelling;
+        EXPECT_EQ(treeOf(pack), packBefore) << spelling;
+    }
+    CloseHandle(first);
+    host.boxes.clear();
+    EXPECT_EQ(run(), 0);  // once the first has ended, the next one runs
+    EXPECT_THAT(boxTexts(), IsEmpty());
+}
+
+// With no usable temporary folder: S4 at once, nothing written anywhere,
+// least of all in the working folder or beside Setup.exe.
+TEST_F(SetupRun, NoUsableTemporaryFolderShowsS4AndWritesNothing) {
+    placePackage(appEntries());
+    SetCurrentDirectoryW(wide(pack).c_str());
+    const std::string longTemp = tree / std::string(300, 't');
+    env.set("TEMP", longTemp);
+    env.set("TMP", longTemp);
+    const auto packBefore = treeOf(pack);
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::S4));
+    EXPECT_EQ(treeOf(pack), packBefore);
+    EXPECT_FALSE(fs::linkStatus(longTemp).found);
+    EXPECT_FALSE(record().ran);
+}
+
+// An entry Windows could not hold ends in S5 before anything is unpacked.
+TEST_F(SetupRun, EntryTooDeepShowsS5AndUnpacksNothing) {
+    std::string deep;
+    for (int i = 0; i < 12000; ++i) deep += "a/";
+    auto items = appEntries();
+    items.push_back({deep + "f.txt", "deep"});
+    placePackage(items);
+    EXPECT_EQ(run(), 1);
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::S5));
+    EXPECT_THAT(plainLines(log()).back(), HasSubstr("unzip err=unpack: entry too deep or too long"));
+    EXPECT_TRUE(treeOf(payload()).empty());
 }
 
 TEST_F(SetupRun, UnknownOwnPathShowsS1) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "steps.hpp"
 #include "support.hpp"
 #include "win/fs.hpp"
@@ -12,6 +14,7 @@
 using namespace nivra;
 using namespace nivra::test;
 using ::testing::ElementsAre;
+using namespace std::string_literals;
 
 namespace {
 
@@ -101,23 +104,67 @@ TEST_F(Steps, SettingsVersionIsRewrittenWholeOrNotAtAll) {
     env.set("APPDATA", tree / "roaming");
     const std::string file = tree / "roaming\\Nivra\\config.json";
 
-    update::updateConfigVersion("1.0");  // no settings file: none is made
+    update::updateConfigVersion(log, "1.0");  // no settings file: none is made
     EXPECT_FALSE(fs::linkStatus(file).found);
 
     const std::string original = "{\"appVersion\":\"0.9\",\"x\":[1,2.5]}";
     writeText(file, original);
     fs::makeDirs(file + ".tmp");  // the temporary file cannot be written
-    update::updateConfigVersion("1.0");
+    update::updateConfigVersion(log, "1.0");
     EXPECT_EQ(readText(file), original);
 
     fs::removeAll(file + ".tmp");
-    update::updateConfigVersion("1.0");
+    update::updateConfigVersion(log, "1.0");
     EXPECT_EQ(readText(file), "{\n  \"appVersion\": \"1.0\",\n  \"x\": [\n    1,\n    2.5\n  ]\n}");
 
     const std::string withMark = "\xEF\xBB\xBF{\"appVersion\":\"0.9\"}";
     writeText(file, withMark);
-    update::updateConfigVersion("1.0");
+    update::updateConfigVersion(log, "1.0");
     EXPECT_EQ(readText(file), withMark);
+    EXPECT_TRUE(logLines(log.path()).empty());
+}
+
+// Files that other programs wrote: each row is left byte for byte or
+// rewritten as stated, and only a refusal for depth is logged.
+TEST_F(Steps, SettingsFilesOfEveryShapeAreRewrittenOrLeftAlone) {
+    env.set("APPDATA", tree / "roaming");
+    const std::string file = tree / "roaming\\Nivra\\config.json";
+    const std::string deep = "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    struct Row {
+        std::string before;
+        std::optional<std::string> after;  // none: unchanged
+        bool logged;
+    } rows[] = {
+        {deep, std::nullopt, true},
+        {"{\"a\":" + std::string(64, '[') + std::string(64, ']') + "}", std::nullopt, true},
+        {"{\"appVersion\":\"0.9\"}\0junk"s, std::nullopt, false},
+        {"{\"name\":\"\\ud83d\",\"n\":1e-7,\"z\":-0,\"big\":123456789012345678901}",
+         "{\n  \"appVersion\": \"1.0\",\n  \"big\": 123456789012345678901,\n  \"n\": 1e-7,\n  \"name\": "
+         "\"\\ud83d\",\n  \"z\": -0\n}",
+         false},
+        {"{\"huge\":1e400}", "{\n  \"appVersion\": \"1.0\",\n  \"huge\": 1e400\n}", false},
+    };
+    for (const auto& row : rows) {
+        writeText(file, row.before);
+        fs::removeFile(log.path());
+        update::updateConfigVersion(log, "1.0");
+        EXPECT_EQ(readText(file), row.after.value_or(row.before)) << row.before.substr(0, 40);
+        EXPECT_FALSE(fs::linkStatus(file + ".tmp").found);
+        if (row.logged)
+            EXPECT_THAT(logLines(log.path()), ElementsAre("config not rewritten: nested deeper than 64 levels"));
+        else
+            EXPECT_TRUE(logLines(log.path()).empty());
+    }
+}
+
+// A package.json larger than any real one is unreadable: no version, and
+// the reading stops at the limit instead of taking the file into memory.
+TEST_F(Steps, OversizedPackageJsonHasNoVersion) {
+    const std::string small = "{\"version\":\"2.0\"}";
+    writeText(tree / "ok\\package.json", small + std::string(1024 * 1024 - small.size(), ' '));
+    EXPECT_EQ(update::readVersion(tree / "ok"), "2.0");
+    writeText(tree / "big\\package.json", small + std::string(1024 * 1024 - small.size() + 1, ' '));
+    EXPECT_EQ(update::readVersion(tree / "big"), "");
 }
 
 TEST_F(Steps, StopNivraEndsEachListenerOnce) {

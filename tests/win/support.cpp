@@ -31,6 +31,7 @@ ui::FileDialogResult FakeHost::openFileDialog(const ui::FileDialogRequest& reque
 
 Error FakeHost::startDetached(const ProcessSpec& command) {
     detached.push_back(command);
+    if (onDetach) onDetach(command);
     return detachResult;
 }
 
@@ -131,7 +132,7 @@ std::string makeZip(const std::vector<ZipItem>& items) {
         put16(directory, 0x21);
         put32(directory, crc);
         put32(directory, static_cast<uint32_t>(item.data.size()));
-        put32(directory, static_cast<uint32_t>(item.data.size()));
+        put32(directory, item.declaredSize.value_or(static_cast<uint32_t>(item.data.size())));
         put16(directory, static_cast<uint16_t>(item.name.size()));
         put16(directory, 0);
         put16(directory, 0);
@@ -245,6 +246,30 @@ std::vector<std::string> logLines(const std::string& logPath) {
         start = end + 2;
     }
     return lines;
+}
+
+namespace {
+
+void collect(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& files) {
+    std::vector<fs::DirEntry> entries;
+    if (fs::listDir(folder, entries)) return;
+    for (const auto& entry : entries) {
+        std::string full = path::join(folder, entry.name), relative = prefix + entry.name;
+        if (entry.folder) {
+            files[relative + "\\"] = "";
+            if (!entry.reparsePoint) collect(full, relative + "\\", files);
+        } else {
+            files[relative] = readText(full);
+        }
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::string> treeOf(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    collect(folder, "", files);
+    return files;
 }
 
 }  // namespace nivra::test

@@ -30,6 +30,7 @@ public:
     std::vector<ProcessSpec> detached, collected;
     std::function<ProcessOutcome(const ProcessSpec&)> onCollect;
     std::function<void(const std::string&)> onBox;
+    std::function<void(const ProcessSpec&)> onDetach;
     Error detachResult;
     int pauses = 0;
 
@@ -73,6 +74,7 @@ struct ZipItem {
     std::string data;
     bool folder = false;
     bool badCrc = false;
+    std::optional<uint32_t> declaredSize = std::nullopt;  // a size the directory claims instead of the real one
 };
 std::string makeZip(const std::vector<ZipItem>& items);  // stored entries
 std::string sha256Hex(const std::string& bytes);
@@ -81,6 +83,10 @@ std::string sha256Hex(const std::string& bytes);
 // is made on the Linux side, where Wine shows it as a reparse point, as
 // Windows shows a junction. False when links cannot be made here.
 bool makeFolderLink(const std::string& target, const std::string& link);
+
+// Every file below `folder` with its content, by relative path; folders
+// end in "\\" and have no content. Links are listed, not entered.
+std::map<std::string, std::string> treeOf(const std::string& folder);
 
 // The run log's lines without their time stamps.
 std::vector<std::string> logLines(const std::string& logPath);

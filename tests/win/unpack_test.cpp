@@ -16,27 +16,6 @@ namespace {
 
 std::string fixture(const std::string& name) { return path::clean(std::string(NIVRA_FIXTURES) + "/zip/" + name); }
 
-// Every file below `folder` with its content, by relative path.
-void collect(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& files) {
-    std::vector<fs::DirEntry> entries;
-    if (fs::listDir(folder, entries)) return;
-    for (const auto& entry : entries) {
-        std::string full = path::join(folder, entry.name), relative = prefix + entry.name;
-        if (entry.folder) {
-            files[relative + "\\"] = "";
-            collect(full, relative + "\\", files);
-        } else {
-            files[relative] = readText(full);
-        }
-    }
-}
-
-std::map<std::string, std::string> treeOf(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    collect(folder, "", files);
-    return files;
-}
-
 class Unpack : public ::testing::Test {
 protected:
     Error unpack(const std::string& packagePath, const std::string& target) {
