@@ -64,11 +64,12 @@ bool SetupRun::stageScript(const std::string& packDir) {
 // One open package from its check to the end of unpacking, so the bytes
 // that passed are the bytes unpacked.
 SetupRun::Unpacked SetupRun::unpackPackage(const std::string& package) {
-    PackageFile file;
-    if (verifyChecksum(file, package, MissingChecksum::Accepted, nullptr)) return Unpacked::Mismatch;
+    PackageFile file(package);
+    (void)file.open();  // a package that cannot be opened fails its check or its unpacking
+    if (verifyChecksum(file, MissingChecksum::Accepted, nullptr)) return Unpacked::Mismatch;
     (void)fs::removeAll(payload_);
     if (fs::makeDirs(payload_)) return Unpacked::NoFolder;
-    if (Error err = unzip(file, package, payload_)) {
+    if (Error err = unzip(file, payload_)) {
         note("unzip err=" + err.text());
         return Unpacked::Failed;
     }

@@ -19,5 +19,8 @@ inline constexpr const char* M13 = "بهروزرسانی کامل نشد و بر
 inline constexpr const char* M14 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برگشت.";
 inline constexpr const char* M15 = "بهروزرسانی انجام شد.\nنسخه: %s\n\nبرنامه باز شود؟";
 inline constexpr const char* M16 = "بهروزرسانی انجام نشد. دوباره تلاش کنید.";
+// A restore that failed: the application is neither old nor new, and the
+// old files lie in the folder named.
+inline constexpr const char* M17 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برنگشت.\nفایلهای قبلی برنامه در این پوشه ماندهاند:\n%s";
 
 }  // namespace nivra::update

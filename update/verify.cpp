@@ -5,8 +5,8 @@
 
 namespace nivra::update {
 
-Error verifySHA(const RunLog& log, PackageFile& held, const std::string& package) {
-    return verifyChecksum(held, package, MissingChecksum::IsError, &log);
+Error verifySHA(const RunLog& log, PackageFile& package) {
+    return verifyChecksum(package, MissingChecksum::IsError, &log);
 }
 
 namespace {
@@ -25,31 +25,36 @@ Error extractHeld(const zip::Archive& archive, const zip::Entry& entry, PackageF
     return copyEntry(archive, entry, [&](const void* data, size_t size) { return target.write(data, size); });
 }
 
+// The inner package of a full pack, extracted beside its checksum entry;
+// `inner` stays closed when the pack holds none.
+Error extractInner(PackageFile& package, const std::string& workFolder, PackageFile& inner) {
+    zip::Archive archive;
+    if (Error err = zip::Archive::open(package, archive)) return err;
+    std::vector<std::string> names;
+    for (const auto& entry : archive.entries()) names.push_back(entry.name);
+    auto innerIndex = package::findInnerPackage(names);
+    if (!innerIndex) return {};
+    const zip::Entry& innerEntry = archive.entries()[*innerIndex];
+    const std::string innerName = package::entryBaseName(innerEntry.name);
+    const std::string innerPath = path::join(workFolder, innerName);
+    if (Error err = extractHeld(archive, innerEntry, inner, innerPath)) return err;
+    if (auto checksumIndex = package::findInnerChecksum(names, innerName))
+        (void)extractZipFile(archive, archive.entries()[*checksumIndex], innerPath + ".sha256");
+    return {};
+}
+
 }  // namespace
 
 // A full pack carries the real package (and perhaps its checksum) inside;
 // that inner package is what gets unpacked.
-Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string& package,
-                        const std::string& workFolder) {
-    if (!held.isOpen()) {
-        if (Error err = held.open(package)) return failed(err);
-    }
-    zip::Archive archive;
-    if (Error err = zip::Archive::open(held, archive)) return failed(err);
-    std::vector<std::string> names;
-    for (const auto& entry : archive.entries()) names.push_back(entry.name);
-    auto innerIndex = package::findInnerPackage(names);
-    if (!innerIndex) return {package, {}, {}, nullptr};
-
-    const zip::Entry& innerEntry = archive.entries()[*innerIndex];
-    const std::string innerName = package::entryBaseName(innerEntry.name);
-    const std::string innerPath = path::join(workFolder, innerName);
-    auto inner = std::make_unique<PackageFile>();
-    if (Error err = extractHeld(archive, innerEntry, *inner, innerPath)) return failed(err);
-    if (auto checksumIndex = package::findInnerChecksum(names, innerName))
-        (void)extractZipFile(archive, archive.entries()[*checksumIndex], innerPath + ".sha256");
-    if (verifySHA(log, *inner, innerPath) == kHashMismatch) return failed(kHashMismatch);
-    return {innerPath, "full pack; inner update zip selected", {}, std::move(inner)};
+Unwrapped unwrapPackage(const RunLog& log, PackageFile& package, const std::string& workFolder) {
+    if (Error err = package.usable()) return failed(err);
+    PackageFile inner;
+    if (Error err = extractInner(package, workFolder, inner)) return failed(err);
+    if (!inner.isOpen()) return {};
+    if (verifySHA(log, inner) == kHashMismatch) return failed(kHashMismatch);
+    package = std::move(inner);
+    return {"full pack; inner update zip selected", {}};
 }
 
 }  // namespace nivra::update

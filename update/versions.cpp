@@ -12,16 +12,16 @@ std::string readVersion(const std::string& folder) {
     return decodePackageVersion(text);
 }
 
-// The settings file is written beside itself and then renamed over the old
-// one, so a crash or a full disk mid-write never leaves half a file.
+// The settings file is written beside itself, flushed, and renamed over
+// the old one, so a crash, a power cut or a full disk mid-write never
+// leaves half a file or an empty one.
 void updateConfigVersion(const std::string& version) {
     const std::string file = settingsFilePath();
     std::string text;
     if (file.empty() || fs::readFile(file, text)) return;
     auto rewritten = withAppVersion(text, version);
     if (!rewritten) return;
-    const std::string temporary = file + ".tmp";
-    if (fs::writeFile(temporary, *rewritten) || fs::rename(temporary, file)) (void)fs::removeFile(temporary);
+    (void)fs::replaceDurably(file, file + ".tmp", *rewritten);
 }
 
 }  // namespace nivra::update

@@ -31,14 +31,11 @@ Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const
 
 }  // namespace
 
-Error verifyChecksum(PackageFile& package, const std::string& packagePath, MissingChecksum missing,
-                     const RunLog* log) {
-    auto text = readChecksumFile(packagePath);
+Error verifyChecksum(PackageFile& package, MissingChecksum missing, const RunLog* log) {
+    auto text = readChecksumFile(package.path());
     auto expected = text ? package::expectedDigest(*text) : std::nullopt;
     if (!expected) return missing == MissingChecksum::IsError ? kNoChecksum : Error();
-    if (!package.isOpen()) {
-        if (Error err = package.open(packagePath)) return err;
-    }
+    if (Error err = package.usable()) return err;
     std::string digest;
     if (Error err = sha256Hex(package, digest)) return err;
     if (log) log->logf("SHA-256: %s", {digest});
@@ -50,10 +47,8 @@ Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const
     return writeEntryFile(archive, entry, target);
 }
 
-Error unzip(PackageFile& package, const std::string& packagePath, const std::string& targetFolder) {
-    if (!package.isOpen()) {
-        if (Error err = package.open(packagePath)) return err;
-    }
+Error unzip(PackageFile& package, const std::string& targetFolder) {
+    if (Error err = package.usable()) return err;
     zip::Archive archive;
     if (Error err = zip::Archive::open(package, archive)) return err;
     std::string target;
@@ -62,6 +57,8 @@ Error unzip(PackageFile& package, const std::string& packagePath, const std::str
         auto relative = package::entryTargetPath(entry.name);
         if (!relative) continue;
         const std::string destination = path::join(target, *relative);
+        // Nothing is written through a link or junction that already stands in the target folder.
+        if (Error err = fs::refuseLinksAlong(target, *relative)) return err;
         if (entry.isFolder()) {
             (void)fs::makeDirs(destination);
             continue;

@@ -40,8 +40,9 @@ std::map<std::string, std::string> treeOf(const std::string& folder) {
 class Unpack : public ::testing::Test {
 protected:
     Error unpack(const std::string& packagePath, const std::string& target) {
-        PackageFile package;
-        return unzip(package, packagePath, target);
+        PackageFile package(packagePath);
+        (void)package.open();
+        return unzip(package, target);
     }
     std::string placeZip(const std::string& name, const std::string& bytes) {
         std::string p = tree / name;
@@ -101,8 +102,9 @@ TEST_F(Unpack, HeldPackageCannotBeChangedBetweenCheckAndUnpacking) {
     writeText(packagePath + ".sha256", sha256Hex(verified));
     const std::string other = placeZip("other.zip", makeZip({{"bin/nivra.js", "evil"}}));
 
-    PackageFile held;
-    ASSERT_FALSE(verifyChecksum(held, packagePath, MissingChecksum::IsError, nullptr));
+    PackageFile held(packagePath);
+    ASSERT_FALSE(held.open());
+    ASSERT_FALSE(verifyChecksum(held, MissingChecksum::IsError, nullptr));
     std::wstring system = fs::systemPath(packagePath);
     HANDLE writer = CreateFileW(system.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
@@ -112,7 +114,7 @@ TEST_F(Unpack, HeldPackageCannotBeChangedBetweenCheckAndUnpacking) {
     EXPECT_FALSE(MoveFileExW(fs::systemPath(other).c_str(), system.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(MoveFileExW(system.c_str(), fs::systemPath(tree / "moved.zip").c_str(), 0));
 
-    ASSERT_FALSE(unzip(held, packagePath, tree / "payload"));
+    ASSERT_FALSE(unzip(held, tree / "payload"));
     EXPECT_EQ(readText(tree / "payload\\bin\\nivra.js"), "good");
 }
 
@@ -140,10 +142,10 @@ TEST_F(Unpack, ChecksumFileRules) {
         const std::string base = tree / ("case" + std::to_string(n++) + "\\p");
         writeText(base + ".zip", bytes);
         for (const auto& [suffix, content] : c.checksumFiles) writeText(base + suffix, content);
-        PackageFile package;
-        EXPECT_EQ(verifyChecksum(package, base + ".zip", MissingChecksum::IsError, nullptr), c.want) << c.label;
-        PackageFile lenient;
-        Error setupResult = verifyChecksum(lenient, base + ".zip", MissingChecksum::Accepted, nullptr);
+        PackageFile package(base + ".zip");
+        (void)package.open();
+        EXPECT_EQ(verifyChecksum(package, MissingChecksum::IsError, nullptr), c.want) << c.label;
+        Error setupResult = verifyChecksum(package, MissingChecksum::Accepted, nullptr);
         EXPECT_EQ(setupResult, c.want == kNoChecksum ? Error() : c.want) << c.label;
     }
 }
