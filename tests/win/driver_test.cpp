@@ -385,8 +385,8 @@ TEST_F(UpdaterRun, FailedRestoreNamesTheSavedFilesAndTheNextRunKeepsThem) {
                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(heldPackageJson, INVALID_HANDLE_VALUE);
     HANDLE heldServer = INVALID_HANDLE_VALUE;
-    host.onPause = [&] {  // the copy has replaced bin\nivra.js and now retries package.json
-        if (heldServer == INVALID_HANDLE_VALUE)
+    host.onPause = [&] {  // after the stop's pause: the copy has replaced bin\nivra.js and retries package.json
+        if (host.pauses >= 1 && heldServer == INVALID_HANDLE_VALUE)
             heldServer = CreateFileW(fs::systemPath(app + "\\bin\\nivra.js").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
     };
@@ -398,7 +398,7 @@ TEST_F(UpdaterRun, FailedRestoreNamesTheSavedFilesAndTheNextRunKeepsThem) {
     ASSERT_FALSE(host.boxes.empty());
     const std::string shown = host.boxes.back().text;
     const std::string prefix = update::M17;
-    ASSERT_EQ(shown.substr(0, prefix.find("%s")), prefix.substr(0, prefix.find("%s")));
+    ASSERT_EQ(shown.substr(0, prefix.find("%s")), prefix.substr(0, prefix.find("%s"))) << ::testing::PrintToString(log());
     const std::string saved = shown.substr(prefix.find("%s"));
     EXPECT_THAT(saved, ::testing::StartsWith(tree / "temp\\Nivra-Update-Saved-"));
     EXPECT_EQ(readText(saved + "\\bin\\nivra.js"), "// server 1.0.0\n");
