@@ -151,3 +151,27 @@ TEST_F(Unpack, ChecksumFileRules) {
 }
 
 }  // namespace
+
+// A link or junction that already stands in the target folder is never a
+// way out of it: an entry that would be written through it (as a file, as
+// a folder, or one level deeper) is an error and nothing lands behind the
+// link. Wine shows a Linux symbolic link to a folder as a reparse point; it
+// cannot make junctions ("mklink /J" fails in Wine 8).
+TEST_F(Unpack, LinkInTheTargetIsNeverWrittenThrough) {
+    struct Case { const char* entry; bool folder; };
+    const Case cases[] = {{"linked/x.txt", false}, {"linked/deeper/x.txt", false}, {"linked/made/", true},
+                          {"Linked/x.txt", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string target = tree / ("payload" + std::to_string(n)), outside = tree / ("outside" + std::to_string(n));
+        ++n;
+        writeText(outside + "\\mine.txt", "mine");
+        fs::makeDirs(target);
+        if (!makeFolderLink(outside, target + "\\linked")) GTEST_SKIP() << "no folder links here";
+        std::vector<ZipItem> items{{"first.txt", "first"}, {c.entry, c.folder ? "" : "through the link", c.folder}};
+        EXPECT_TRUE(unpack(placeZip("link" + std::to_string(n) + ".zip", makeZip(items)), target).failed());
+        EXPECT_EQ(treeOf(outside), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+        EXPECT_EQ(readText(target + "\\first.txt"), "first");
+    }
+}
