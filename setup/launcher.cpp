@@ -37,7 +37,7 @@ private:
 
     bool stageScript(const std::string& packDir);
     enum class Unpacked { Done, Mismatch, Unsigned, NoFolder, Failed };
-    Unpacked checkPublisher(PackageFile& file, const std::string& package);
+    Unpacked checkPublisher(PackageFile& file);
     Unpacked unpackPackage(const std::string& package);
     std::string chooseAppFolder(const std::string& package, const std::string& packDir);
 
@@ -68,12 +68,13 @@ bool SetupRun::stageScript(const std::string& packDir) {
 // One open package from its check to the end of unpacking, so the bytes
 // that passed are the bytes unpacked.
 SetupRun::Unpacked SetupRun::unpackPackage(const std::string& package) {
-    PackageFile file;
-    if (Unpacked refused = checkPublisher(file, package); refused != Unpacked::Done) return refused;
-    if (verifyChecksum(file, package, MissingChecksum::Accepted, nullptr)) return Unpacked::Mismatch;
+    PackageFile file(package);
+    (void)file.open();  // a package that cannot be opened fails its check or its unpacking
+    if (Unpacked refused = checkPublisher(file); refused != Unpacked::Done) return refused;
+    if (verifyChecksum(file, MissingChecksum::Accepted, nullptr)) return Unpacked::Mismatch;
     (void)fs::removeAll(payload_);
     if (fs::makeDirs(payload_)) return Unpacked::NoFolder;
-    if (Error err = unzip(file, package, payload_)) {
+    if (Error err = unzip(file, payload_)) {
         note("unzip err=" + err.text());
         return Unpacked::Failed;
     }
@@ -82,10 +83,10 @@ SetupRun::Unpacked SetupRun::unpackPackage(const std::string& package) {
 
 // Only with the publisher's keys built in: a package without a good
 // signature by one of them goes no further.
-SetupRun::Unpacked SetupRun::checkPublisher(PackageFile& file, const std::string& package) {
+SetupRun::Unpacked SetupRun::checkPublisher(PackageFile& file) {
     if (publisherKeys().empty()) return Unpacked::Done;
     std::string detail;
-    Error err = checkSignature(file, package, publisherKeys(), detail);
+    Error err = checkSignature(file, file.path(), publisherKeys(), detail);
     if (!err) {
         note("signature key=" + detail);
         return Unpacked::Done;

@@ -27,4 +27,4 @@ fi
 
 "$root/tools/wine-run.sh" --prefix "$build/wineprefix" "$bin/end_to_end_tests.exe" \
   --update-exe "$build/update/Update.exe" --netstat-exe "$bin/netstat.exe" --port-helper-exe "$bin/port_helper.exe" \
-  --kills "$kills" --seed "$seed" --gtest_filter='KilledDuringTheCopy.*'
+  --kills "$kills" --seed "$seed" --gtest_filter='*KilledDuringTheCopy.*'

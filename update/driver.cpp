@@ -1,6 +1,8 @@
 #include "driver.hpp"
 
+#include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "core/format.hpp"
 #include "core/text.hpp"
@@ -54,7 +56,7 @@ public:
     void panic(const std::string& failure);
 
 private:
-    int fail(const char* message) {
+    int fail(const std::string& message) {
         host_.messageBox(message, ui::kErrorBox);
         return 1;
     }
@@ -62,9 +64,15 @@ private:
 
     bool handedToWorker(const Arguments& arguments, const std::string& ownPath);
     std::string locateApplication(const Arguments& arguments, const std::string& ownPath);
-    std::string locatePackage(const std::string& appFolder);
+    PackageFile locatePackage(const std::string& appFolder);
+    std::optional<int> checkAndUnpack(PackageFile package, const std::string& payload);
+    std::optional<int> makeWorkFolder();
     int replaceFiles(const std::string& appFolder, const std::string& payloadRoot);
     int lockRun();
+    int restoreAndFail(const std::string& appFolder, const char* restoredMessage);
+    std::string keepRollback();
+    std::string rollback() const { return path::join(workFolder_, "rollback"); }
+    std::string keepMarker() const { return path::join(workFolder_, "rollback.keep"); }
 
     Host& host_;
     std::vector<std::string> args_;
@@ -72,6 +80,8 @@ private:
     std::string workFolder_;  // empty when there is no temporary folder
     bool workFolderMade_ = false;
     RunLock lock_;
+    PackageFile* heldPackage_ = nullptr;  // while checkAndUnpack holds it, for a fault that skips unwinding
+    bool replacing_ = false;              // from the copy's start until the application is whole again
 };
 
 bool UpdateRun::handedToWorker(const Arguments& arguments, const std::string& ownPath) {
@@ -97,26 +107,104 @@ std::string UpdateRun::locateApplication(const Arguments& arguments, const std::
     return app;
 }
 
-std::string UpdateRun::locatePackage(const std::string& appFolder) {
+// The package found, named but not open yet; an empty path when none.
+PackageFile UpdateRun::locatePackage(const std::string& appFolder) {
     std::string package = zipFromArgs(args_);
     if (package.empty()) package = findZipNear(appFolder);
     if (package.empty()) package = pickZip(host_, log_);
     if (!package.empty()) log_.logf("zip=%s", {package});
-    return package;
+    return PackageFile(package);
 }
 
+// From the package's check to the end of its unpacking. The package is
+// opened as its check begins and held (readable by others, not writable
+// or removable) until this returns, so the bytes checked are the bytes
+// unpacked and nothing of ours stays open in the work folder afterwards.
+// An exit code, or none to go on.
+std::optional<int> UpdateRun::checkAndUnpack(PackageFile package, const std::string& payload) {
+    struct Holding {
+        PackageFile*& slot;
+        ~Holding() { slot = nullptr; }
+    } holding{heldPackage_ = &package};
+    (void)package.open();  // a package that cannot be opened fails its check, or its unpacking
+    if (Error err = verifySHA(log_, package)) {
+        if (err == kSignatureRefused) return fail(kSignatureRefusedText);
+        if (err == kHashMismatch) return fail(M4);
+        if (err == kNoChecksum) {
+            if (!ask(M5)) return 0;
+        } else {
+            log_.logf("sha err=%v", {err.text()});
+            return fail(M6);
+        }
+    }
+    if (auto code = makeWorkFolder()) return code;
+
+    Unwrapped unwrapped = unwrapPackage(log_, package, workFolder_);
+    if (unwrapped.error == kSignatureRefused) return fail(kSignatureRefusedText);
+    if (unwrapped.error) {
+        log_.logf("unwrap err=%v", {unwrapped.error.text()});
+        return fail(M8);
+    }
+    if (!unwrapped.note.empty()) log_.logf("%s", {unwrapped.note});
+
+    if (fs::makeDirs(payload)) return fail(M7);
+    if (Error err = unzip(package, payload)) {
+        log_.logf("unzip err=%v", {err.text()});
+        return fail(M9);
+    }
+    return std::nullopt;
+}
+
+// A fresh work folder. A rollback that a failed restore left behind is the
+// only copy of the old files and is moved aside, never removed; a link
+// planted where the work folder belongs is removed as a link, never written
+// through.
+std::optional<int> UpdateRun::makeWorkFolder() {
+    if (!fs::linkStatus(workFolder_).link && fs::exists(keepMarker()) && fs::existsDir(rollback()) &&
+        keepRollback() == rollback())
+        return fail(M7);  // it could not be moved aside: nothing is removed
+    (void)fs::removeAll(workFolder_);
+    if (fs::linkStatus(workFolder_).link || fs::makeDirs(workFolder_)) return fail(M7);
+    workFolderMade_ = true;
+    return std::nullopt;
+}
+
+// Moves the rollback snapshot out of the work folder, where the next run
+// would remove it. The folder it now lies in; when it cannot be moved, a
+// marker keeps the next run from removing it and its place in the work
+// folder is returned.
+std::string UpdateRun::keepRollback() {
+    const LocalTime t = env::localTime();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    const std::string base = path::join(env::tempFolder(), std::string("Nivra-Update-Saved-") + stamp);
+    std::string saved = base;
+    for (int n = 2; fs::linkStatus(saved).found && n < 100; ++n) saved = base + "-" + std::to_string(n);
+    if (!fs::linkStatus(saved).found && !fs::rename(rollback(), saved)) {
+        (void)fs::removeFile(keepMarker());
+        return saved;
+    }
+    (void)fs::writeFile(keepMarker(), "");
+    return fs::existsDir(rollback()) ? rollback() : std::string();
+}
+
+// The snapshot is taken whole or the update stops before the copy, with
+// the application as it was; a restore that fails says so, with the folder
+// that holds the old files.
 int UpdateRun::replaceFiles(const std::string& appFolder, const std::string& payloadRoot) {
-    const std::string rollback = path::join(workFolder_, "rollback");
-    if (Error err = copyTree(host_, appFolder, rollback)) log_.logf("snapshot err=%v", {err.text()});
-    if (Error err = copyTree(host_, payloadRoot, appFolder)) {
-        log_.logf("copy err=%v", {err.text()});
-        (void)copyTree(host_, rollback, appFolder);
+    if (Error err = copyTree(host_, appFolder, rollback())) {
+        log_.logf("snapshot err=%v", {err.text()});
+        log_.logf("no complete snapshot: stopped before the copy, the application is unchanged");
         return fail(M13);
     }
-    if (!appOK(appFolder)) {
-        (void)copyTree(host_, rollback, appFolder);
-        return fail(M14);
+    replacing_ = true;
+    if (Error err = copyTree(host_, payloadRoot, appFolder)) {
+        log_.logf("copy err=%v", {err.text()});
+        return restoreAndFail(appFolder, M13);
     }
+    if (!appOK(appFolder)) return restoreAndFail(appFolder, M14);
+    replacing_ = false;
     return 0;
 }
 
@@ -136,6 +224,14 @@ int UpdateRun::lockRun() {
     return fail(M7);
 }
 
+int UpdateRun::restoreAndFail(const std::string& appFolder, const char* restoredMessage) {
+    Error err = restoreTree(host_, rollback(), appFolder);
+    replacing_ = false;
+    if (!err) return fail(restoredMessage);
+    log_.logf("restore err=%v", {err.text()});
+    return fail(formatText(M18, {keepRollback()}));
+}
+
 int UpdateRun::run() {
     auto executable = host_.executablePath();
     if (!executable) return fail(M1);
@@ -150,40 +246,11 @@ int UpdateRun::run() {
     const std::string appFolder = locateApplication(arguments, ownPath);
     if (appFolder.empty()) return fail(M2);
 
-    const std::string package = locatePackage(appFolder);
-    if (package.empty()) return fail(M3);
-
-    PackageFile held;
-    if (Error err = verifySHA(log_, held, package)) {
-        if (err == kSignatureRefused) return fail(kSignatureRefusedText);
-        if (err == kHashMismatch) return fail(M4);
-        if (err == kNoChecksum) {
-            if (!ask(M5)) return 0;
-        } else {
-            log_.logf("sha err=%v", {err.text()});
-            return fail(M6);
-        }
-    }
-
-    (void)fs::removeAll(workFolder_);
-    if (fs::makeDirs(workFolder_)) return fail(M7);
-    workFolderMade_ = true;
-
-    Unwrapped unwrapped = unwrapPackage(log_, held, package, workFolder_);
-    if (unwrapped.error == kSignatureRefused) return fail(kSignatureRefusedText);
-    if (unwrapped.error) {
-        log_.logf("unwrap err=%v", {unwrapped.error.text()});
-        return fail(M8);
-    }
-    if (!unwrapped.note.empty()) log_.logf("%s", {unwrapped.note});
-
+    PackageFile package = locatePackage(appFolder);
+    if (package.path().empty()) return fail(M3);
     const std::string payload = path::join(workFolder_, "payload");
-    if (fs::makeDirs(payload)) return fail(M7);
-    PackageFile& toUnpack = unwrapped.inner ? *unwrapped.inner : held;
-    if (Error err = unzip(toUnpack, unwrapped.package, payload)) {
-        log_.logf("unzip err=%v", {err.text()});
-        return fail(M9);
-    }
+    if (auto code = checkAndUnpack(std::move(package), payload)) return *code;
+
     const std::string payloadRoot = findAppRoot(payload);
     // A root the copy would pass over (a folder named Prerequisites, say)
     // would replace nothing and still count as done.
@@ -211,7 +278,12 @@ int UpdateRun::run() {
     return 0;
 }
 
+// Nothing of ours stays open in the work folder when it is removed; a
+// snapshot taken for a copy that did not finish is kept, as the only copy
+// of the old files.
 void UpdateRun::panic(const std::string& failure) {
+    if (heldPackage_) heldPackage_->close();
+    if (replacing_) (void)keepRollback();
     if (workFolderMade_) (void)fs::removeAll(workFolder_);
     log_.logf("panic: %v", {failure});
     host_.messageBox(M16, ui::kErrorBox);
@@ -227,7 +299,10 @@ void panicOnFault(const std::string& failure) {
 
 int runUpdater(Host& host, const std::vector<std::string>& args) {
     UpdateRun run(host, args);
-    activeRun = &run;
+    struct Active {
+        explicit Active(UpdateRun& run) { activeRun = &run; }
+        ~Active() { activeRun = nullptr; }  // a later fault finds no run to end
+    } active(run);
     try {
         return run.run();
     } catch (const std::exception& e) {

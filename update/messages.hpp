@@ -26,4 +26,8 @@ inline constexpr const char* M17 = "بهروزرسانی دیگری در حال 
 // package of a full pack) has no good signature by one of them.
 inline constexpr const char* kSignatureRefusedText = "امضای فایل برنامه تأیید نشد.\nبسته را فقط از نیورا دوباره دریافت کنید و هر سه فایل را کنار هم بگذارید.";
 
+// A restore that failed: the application is neither old nor new, and the
+// old files lie in the folder named.
+inline constexpr const char* M18 = "بهروزرسانی کامل نشد و برنامه به حالت قبل برنگشت.\nفایلهای قبلی برنامه در این پوشه ماندهاند:\n%s";
+
 }  // namespace nivra::update

@@ -3,10 +3,10 @@
 
 namespace nivra::update {
 
-Error verifyPublisherSignature(const RunLog& log, PackageFile& held, const std::string& package) {
+Error verifyPublisherSignature(const RunLog& log, PackageFile& package) {
     if (publisherKeys().empty()) return {};
     std::string detail;
-    if (Error err = checkSignature(held, package, publisherKeys(), detail)) {
+    if (Error err = checkSignature(package, package.path(), publisherKeys(), detail)) {
         if (err == kSignatureRefused) log.logf("signature refused: %s", {detail});
         return err;  // a file error goes on to the driver like any failed check
     }

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <memory>
-
 #include "core/error.hpp"
 #include "win/host.hpp"
 #include "win/package_file.hpp"
@@ -15,21 +13,20 @@ namespace nivra::update {
 // Package search: the file-open dialog, when nothing else found a package.
 std::string pickZip(Host& host, const RunLog& log);
 
-// Verification and unpacking. `held` keeps the package open from its check
-// until it has been unpacked; kHashMismatch and kNoChecksum (win/unpack.hpp)
-// are the outcomes the driver tells apart from other failures.
-Error verifySHA(const RunLog& log, PackageFile& held, const std::string& package);
+// Verification and unpacking, on the package the driver has opened for its
+// check; kHashMismatch and kNoChecksum (win/unpack.hpp) are the outcomes the
+// driver tells apart from other failures.
+Error verifySHA(const RunLog& log, PackageFile& package);
 struct Unwrapped {
-    std::string package;                 // the package to unpack
-    std::string note;                    // empty, or one line for the run log
+    std::string note;  // empty, or one line for the run log
     Error error;
-    std::unique_ptr<PackageFile> inner;  // the inner package of a full pack, held open
 };
 // Nothing to check without publisher keys; with them kSignatureRefused
 // (win/signature_check.hpp), its reason in the run log.
-Error verifyPublisherSignature(const RunLog& log, PackageFile& held, const std::string& package);
-Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string& package,
-                        const std::string& workFolder);
+Error verifyPublisherSignature(const RunLog& log, PackageFile& package);
+// For a full pack, `package` becomes the inner package, written into the
+// work folder and held open in its place; the outer one is closed.
+Unwrapped unwrapPackage(const RunLog& log, PackageFile& package, const std::string& workFolder);
 
 // Versions and the settings file.
 std::string readVersion(const std::string& folder);
@@ -42,6 +39,9 @@ void startNivra(Host& host, const RunLog& log, const std::string& appFolder);
 // Replacing files.
 bool skipName(const std::string& name);
 Error copyTree(Host& host, const std::string& source, const std::string& target);
+// The snapshot put back: every file it can, past failures; files that hold
+// the saved bytes already are left alone. The first failure, or none.
+Error restoreTree(Host& host, const std::string& snapshot, const std::string& target);
 Error copyFileRetry(Host& host, const std::string& source, const std::string& target);
 Error copyFile(const std::string& source, const std::string& target);
 Error copyFileDirect(const std::string& source, const std::string& target);

@@ -8,9 +8,9 @@ namespace nivra::update {
 
 // With the publisher's keys built in, the signature decides first; the
 // checksum file then proves nothing more, so its absence asks nothing.
-Error verifySHA(const RunLog& log, PackageFile& held, const std::string& package) {
-    if (Error err = verifyPublisherSignature(log, held, package)) return err;
-    Error checked = verifyChecksum(held, package, MissingChecksum::IsError, &log);
+Error verifySHA(const RunLog& log, PackageFile& package) {
+    if (Error err = verifyPublisherSignature(log, package)) return err;
+    Error checked = verifyChecksum(package, MissingChecksum::IsError, &log);
     return checked == kNoChecksum && !publisherKeys().empty() ? Error() : checked;
 }
 
@@ -30,37 +30,42 @@ Error extractHeld(const zip::Archive& archive, const zip::Entry& entry, PackageF
     return copyEntry(archive, entry, [&](const void* data, size_t size) { return target.write(data, size); });
 }
 
-}  // namespace
-
-// A full pack carries the real package (and perhaps its checksum) inside;
-// that inner package is what gets unpacked.
-Unwrapped unwrapPackage(const RunLog& log, PackageFile& held, const std::string& package,
-                        const std::string& workFolder) {
-    if (!held.isOpen()) {
-        if (Error err = held.open(package)) return failed(err);
-    }
+// The inner package of a full pack, extracted beside its checksum entry;
+// `inner` stays closed when the pack holds none.
+Error extractInner(PackageFile& package, const std::string& workFolder, PackageFile& inner) {
     zip::Archive archive;
-    if (Error err = zip::Archive::open(held, archive)) return failed(err);
+    if (Error err = zip::Archive::open(package, archive)) return err;
     std::vector<std::string> names;
     for (const auto& entry : archive.entries()) names.push_back(entry.name);
     auto innerIndex = package::findInnerPackage(names);
-    if (!innerIndex) return {package, {}, {}, nullptr};
-
+    if (!innerIndex) return {};
     const zip::Entry& innerEntry = archive.entries()[*innerIndex];
     const std::string innerName = package::entryBaseName(innerEntry.name);
     const std::string innerPath = path::join(workFolder, innerName);
-    if (Error err = ensureRoom(workFolder, innerEntry.uncompressedSize)) return failed(err);
-    auto inner = std::make_unique<PackageFile>();
-    if (Error err = extractHeld(archive, innerEntry, *inner, innerPath)) return failed(err);
+    if (Error err = ensureRoom(workFolder, innerEntry.uncompressedSize)) return err;
+    if (Error err = extractHeld(archive, innerEntry, inner, innerPath)) return err;
     if (auto checksumIndex = package::findInnerChecksum(names, innerName))
         (void)extractZipFile(archive, archive.entries()[*checksumIndex], innerPath + ".sha256");
     if (auto signatureIndex = signature::findInnerSignature(names, innerName))
         (void)extractZipFile(archive, archive.entries()[*signatureIndex], signatureFileName(innerPath));
+    return {};
+}
+
+}  // namespace
+
+// A full pack carries the real package (and perhaps its checksum) inside;
+// that inner package is what gets unpacked.
+Unwrapped unwrapPackage(const RunLog& log, PackageFile& package, const std::string& workFolder) {
+    if (Error err = package.usable()) return failed(err);
+    PackageFile inner;
+    if (Error err = extractInner(package, workFolder, inner)) return failed(err);
+    if (!inner.isOpen()) return {};
     // Without keys only a mismatch stops the inner package; with them,
     // nothing unchecked gets through.
-    Error innerCheck = verifySHA(log, *inner, innerPath);
+    Error innerCheck = verifySHA(log, inner);
     if (innerCheck == kHashMismatch || (innerCheck && !publisherKeys().empty())) return failed(innerCheck);
-    return {innerPath, "full pack; inner update zip selected", {}, std::move(inner)};
+    package = std::move(inner);
+    return {"full pack; inner update zip selected", {}};
 }
 
 }  // namespace nivra::update

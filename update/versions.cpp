@@ -20,9 +20,10 @@ std::string readVersion(const std::string& folder) {
     return decodePackageVersion(text);
 }
 
-// The settings file is written beside itself and then renamed over the old
-// one, so a crash or a full disk mid-write never leaves half a file.
-// A file nested too deeply to rewrite is left untouched, and the log says why.
+// The settings file is written beside itself, flushed, and renamed over
+// the old one, so a crash, a power cut or a full disk mid-write never
+// leaves half a file or an empty one. A file nested too deeply to rewrite
+// is left untouched, and the log says why.
 void updateConfigVersion(const RunLog& log, const std::string& version) {
     const std::string file = settingsFilePath();
     std::string text;
@@ -31,8 +32,7 @@ void updateConfigVersion(const RunLog& log, const std::string& version) {
     if (rewritten.tooDeep)
         log.logf("config not rewritten: nested deeper than %s levels", {std::to_string(kMaxSettingsDepth)});
     if (!rewritten.text) return;
-    const std::string temporary = file + ".tmp";
-    if (fs::writeFile(temporary, *rewritten.text) || fs::rename(temporary, file)) (void)fs::removeFile(temporary);
+    (void)fs::replaceDurably(file, file + ".tmp", *rewritten.text);
 }
 
 }  // namespace nivra::update

@@ -195,5 +195,9 @@ bool isUnder(std::string_view p, std::string_view folder, std::string_view cwd) 
     return !(slashed == ".." || startsWith(slashed, "../"));
 }
 
-}  // namespace nivra::path
+bool isLinkReparseTag(unsigned long tag) {
+    constexpr unsigned long kNameSurrogate = 0x20000000;
+    return tag == 0 || (tag & kNameSurrogate) != 0;
+}
 
+}  // namespace nivra::path

@@ -33,6 +33,13 @@ std::optional<std::string> relative(std::string_view from, std::string_view to);
 // Whether `p` is `folder` itself or lies below it, on the text alone.
 bool isUnder(std::string_view p, std::string_view folder, std::string_view cwd);
 
+// Whether a reparse point with this tag stands for another entry (a
+// symbolic link, a junction, any other name surrogate) and must never be
+// entered or written through. Other reparse points (deduplicated or
+// cloud-placeholder files, say) hold their own data. Tag 0 is what Wine
+// reports for a link, so an unknown tag counts as a link.
+bool isLinkReparseTag(unsigned long tag);
+
 // Converts "/" to "\".
 std::string fromSlash(std::string_view p);
 std::string toSlash(std::string_view p);

@@ -21,13 +21,20 @@ std::wstring systemPath(std::string_view p) {
 
 namespace {
 
-Status fromAttributes(DWORD attributes, uint64_t size) {
+// `tag` is the reparse tag when the entry is a reparse point.
+Status fromAttributes(DWORD attributes, uint64_t size, DWORD tag = 0) {
     Status s;
     s.found = true;
     s.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     s.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    s.link = s.reparsePoint && path::isLinkReparseTag(tag);
     s.size = size;
     return s;
+}
+
+Status fromFindData(const WIN32_FIND_DATAW& found) {
+    return fromAttributes(found.dwFileAttributes, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow,
+                          found.dwReserved0);
 }
 
 Handle openForQuery(const std::wstring& p) {
@@ -40,15 +47,21 @@ Handle openForQuery(const std::wstring& p) {
 Status linkStatus(std::string_view p) {
     std::wstring sp = systemPath(p);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(sp.c_str(), GetFileExInfoStandard, &data))
+    bool read = GetFileAttributesExW(sp.c_str(), GetFileExInfoStandard, &data);
+    if (read && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return fromAttributes(data.dwFileAttributes, (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-    if (GetLastError() != ERROR_SHARING_VIOLATION) return {};
-    // A file held without sharing (a page file, say) still shows in its folder's listing.
+    if (!read && GetLastError() != ERROR_SHARING_VIOLATION) return {};
+    // The folder's listing carries the reparse tag, and still shows a file
+    // held without sharing (a page file, say).
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(sp.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return {};
+    if (search == INVALID_HANDLE_VALUE) {
+        if (!read) return {};
+        // A root or a volume has no listing; a reparse point there is a mount, treated as a link.
+        return fromAttributes(data.dwFileAttributes, (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    }
     FindClose(search);
-    return fromAttributes(found.dwFileAttributes, (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
+    return fromFindData(found);
 }
 
 Status status(std::string_view p) {
@@ -81,13 +94,35 @@ Error listDir(std::string_view p, std::vector<DirEntry>& entries) {
     do {
         std::string name = narrow(found.cFileName);
         if (name == "." || name == "..") continue;
-        entries.push_back({name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                           (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+        Status s = fromFindData(found);
+        entries.push_back({name, s.folder, s.reparsePoint, s.link});
     } while (FindNextFileW(search, &found));
     DWORD code = GetLastError();
     FindClose(search);
     if (code != ERROR_NO_MORE_FILES) return pathError("readdir", p, code);
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return {};
+}
+
+Error refuseLink(std::string_view p) {
+    if (!linkStatus(p).link) return {};
+    return Error::failure("write " + std::string(p) + ": a link or junction stands there and is not followed");
+}
+
+Error refuseLinksAlong(std::string_view folder, std::string_view relative) {
+    std::string at(folder);
+    if (Error err = refuseLink(at)) return err;
+    std::string_view rest = relative;
+    while (!rest.empty()) {
+        size_t cut = rest.find_first_of("\\/");
+        std::string_view part = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (part.empty()) continue;
+        at = path::join(at, part);
+        Status s = linkStatus(at);
+        if (!s.found) return {};
+        if (s.link) return refuseLink(at);
+    }
     return {};
 }
 
@@ -162,7 +197,8 @@ Error removeAll(std::string_view p) {
 }
 
 Error rename(std::string_view from, std::string_view to) {
-    if (MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    if (MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
     return Error::failure("rename " + std::string(from) + " " + std::string(to) + ": " +
                           systemMessage(GetLastError()));
 }
@@ -202,6 +238,11 @@ Error File::readAt(uint64_t offset, void* buffer, size_t size, size_t& got) {
 }
 
 Error File::write(const void* data, size_t size) { return writeAll(handle_.get(), data, size, path_); }
+
+Error File::flush() {
+    if (!FlushFileBuffers(handle_.get())) return lastPathError("flush", path_);
+    return {};
+}
 
 Error File::size(uint64_t& bytes) const {
     LARGE_INTEGER value;
@@ -309,6 +350,27 @@ Error writeFile(std::string_view p, std::string_view content) {
     Error err = file.write(content.data(), content.size());
     Error closed = file.close();
     return err ? err : closed;
+}
+
+Error writeDurably(std::string_view temporary, const std::function<Error(File&)>& write) {
+    File file;
+    if (Error err = File::create(temporary, file)) return err;
+    Error err = write(file);
+    if (!err) err = file.flush();
+    Error closed = file.close();
+    if (!err) err = closed;
+    if (err) (void)removeFile(temporary);
+    return err;
+}
+
+Error commitReplace(std::string_view temporary, std::string_view target) { return rename(temporary, target); }
+
+Error replaceDurably(std::string_view target, std::string_view temporary, std::string_view content) {
+    if (Error err = writeDurably(temporary, [&](File& file) { return file.write(content.data(), content.size()); }))
+        return err;
+    Error err = commitReplace(temporary, target);
+    if (err) (void)removeFile(temporary);
+    return err;
 }
 
 Error appendFile(std::string_view p, std::string_view content) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct Status {
     bool found = false;
     bool folder = false;
     bool reparsePoint = false;  // symbolic link, junction or another reparse point
+    bool link = false;          // a reparse point that stands for another entry (path::isLinkReparseTag)
     uint64_t size = 0;
 };
 Status linkStatus(std::string_view path);  // the entry itself, links not followed
@@ -33,9 +35,17 @@ struct DirEntry {
     std::string name;
     bool folder = false;
     bool reparsePoint = false;
+    bool link = false;  // as in Status
 };
 // The entries of a folder in byte-wise order of their names.
 Error listDir(std::string_view path, std::vector<DirEntry>& entries);
+
+// An error when a link or junction stands at `path`: whatever writes there
+// would write through it, outside the tree it means to change.
+Error refuseLink(std::string_view path);
+// The same for `folder` and every existing entry on the way from it to
+// `folder\relative`, the last one included.
+Error refuseLinksAlong(std::string_view folder, std::string_view relative);
 
 // Makes the folder and its missing parents, one level after another
 // (no recursion, however deep the path).
@@ -46,7 +56,8 @@ Error freeSpace(std::string_view folder, uint64_t& bytes);
 // points at is never entered.
 Error removeAll(std::string_view path);
 Error removeFile(std::string_view path);
-Error rename(std::string_view from, std::string_view to);  // replaces the target
+// Replaces the target; the rename reaches the disk before it returns.
+Error rename(std::string_view from, std::string_view to);
 Error clearReadOnly(std::string_view path);
 
 Error readFile(std::string_view path, std::string& content);
@@ -69,6 +80,7 @@ public:
     Error read(void* buffer, size_t size, size_t& got);
     Error readAt(uint64_t offset, void* buffer, size_t size, size_t& got);
     Error write(const void* data, size_t size);
+    Error flush();  // what was written, on the disk
     Error size(uint64_t& bytes) const;
     Error close();
     HANDLE handle() const { return handle_.get(); }
@@ -80,6 +92,15 @@ private:
 };
 
 Error copyStream(File& from, File& to);
+
+// A file replaced so that a power cut leaves the old bytes or the new ones,
+// never an empty or zero-filled file: `write` fills `temporary`, which is
+// flushed to the disk and closed (removed again on any failure); then
+// commitReplace renames it over the target through the disk's cache.
+Error writeDurably(std::string_view temporary, const std::function<Error(File&)>& write);
+Error commitReplace(std::string_view temporary, std::string_view target);
+// Both, for a whole text.
+Error replaceDurably(std::string_view target, std::string_view temporary, std::string_view content);
 
 // `p` made absolute against the working folder and cleaned.
 Error makeAbsolute(const std::string& p, std::string& absolute);

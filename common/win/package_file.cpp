@@ -12,24 +12,31 @@
 
 namespace nivra {
 
+Error PackageFile::open() { return open(path_); }
+
 Error PackageFile::open(const std::string& p) {
+    path_ = p;
     HANDLE h = CreateFileW(fs::systemPath(p).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
-    handle_.reset(h);
-    path_ = p;
+    openError_ = h == INVALID_HANDLE_VALUE ? lastPathError("open", p) : Error();
+    handle_ = Handle(h);
     digest_.reset();
-    return {};
+    return openError_;
 }
 
 Error PackageFile::create(const std::string& p) {
+    path_ = p;
     HANDLE h = CreateFileW(fs::systemPath(p).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return lastPathError("open", p);
-    handle_.reset(h);
-    path_ = p;
+    openError_ = h == INVALID_HANDLE_VALUE ? lastPathError("open", p) : Error();
+    handle_ = Handle(h);
     digest_.reset();
-    return {};
+    return openError_;
+}
+
+Error PackageFile::usable() const {
+    if (handle_) return {};
+    return openError_ ? openError_ : Error::failure("open " + path_ + ": the package is not open");
 }
 
 Error PackageFile::write(const void* data, size_t size) {

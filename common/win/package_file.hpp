@@ -15,9 +15,16 @@ namespace nivra {
 
 class PackageFile final : public zip::Source {
 public:
+    PackageFile() = default;
+    explicit PackageFile(std::string path) : path_(std::move(path)) {}  // named, not open yet
+
+    Error open();                           // the named package, once
     Error open(const std::string& path);    // an existing package
     Error create(const std::string& path);  // a new file, written through write() and then read back
+    void close() { handle_.reset(); }
     bool isOpen() const { return static_cast<bool>(handle_); }
+    // None while open; else why not: the error of opening it, or that it never was.
+    Error usable() const;
     const std::string& path() const { return path_; }
 
     Error write(const void* data, size_t size);
@@ -34,6 +41,7 @@ private:
     Handle handle_;
     std::string path_;
     std::optional<Digest> digest_;
+    Error openError_;
 };
 
 // The SHA-256 of the whole file.

@@ -62,11 +62,22 @@ static_assert(offsetof(openFileName, flags) == 96 && offsetof(openFileName, lpst
 constexpr uint32_t kDialogFlags = 0x8180C;  // explorer, file and path must exist, keep folder, no read-only box
 constexpr uint32_t kPathBufferUnits = 32768;
 
+MessageBoxFunction messageBoxStandIn = nullptr;
+OpenFileNameFunction openFileNameStandIn = nullptr;
+
 }  // namespace
 
+void replaceSystemFunctions(MessageBoxFunction messageBox, OpenFileNameFunction openFileName) {
+    messageBoxStandIn = messageBox;
+    openFileNameStandIn = openFileName;
+}
+
+uint32_t dialogFlagsOf(const void* record) { return static_cast<const openFileName*>(record)->flags; }
+
 int messageBox(const std::string& text, unsigned flags) {
-    using MessageBoxFn = int(WINAPI*)(HWND, const wchar_t*, const wchar_t*, UINT);
-    auto show = reinterpret_cast<MessageBoxFn>(reinterpret_cast<void*>(bindSystemFunction(L"user32.dll", "MessageBoxW")));
+    auto show = messageBoxStandIn ? messageBoxStandIn
+                                  : reinterpret_cast<MessageBoxFunction>(
+                                        reinterpret_cast<void*>(bindSystemFunction(L"user32.dll", "MessageBoxW")));
     if (!show) return 0;
     std::wstring textStorage, captionStorage;
     return show(nullptr, textOrNull(text, textStorage), textOrNull(kCaption, captionStorage), flags | kRightToLeft);
@@ -83,8 +94,9 @@ std::u16string utf16Join(const std::vector<std::string>& texts) {
 }
 
 FileDialogResult openFileDialog(const FileDialogRequest& request) {
-    using GetOpenFileNameFn = BOOL(WINAPI*)(openFileName*);
-    auto pick = reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void*>(bindSystemFunction(L"comdlg32.dll", "GetOpenFileNameW")));
+    auto pick = openFileNameStandIn ? openFileNameStandIn
+                                    : reinterpret_cast<OpenFileNameFunction>(reinterpret_cast<void*>(
+                                          bindSystemFunction(L"comdlg32.dll", "GetOpenFileNameW")));
     if (!pick) throw std::runtime_error("cannot bind GetOpenFileNameW: " + systemMessage(GetLastError()));
     std::u16string buffer(kPathBufferUnits, u'\0');
     std::u16string filters = utf16Join(request.filters);

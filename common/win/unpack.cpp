@@ -36,13 +36,10 @@ Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const
 
 }  // namespace
 
-Error verifyChecksum(PackageFile& package, const std::string& packagePath, MissingChecksum missing,
-                     const RunLog* log) {
-    auto expected = expectedFromChecksumFile(packagePath);
+Error verifyChecksum(PackageFile& package, MissingChecksum missing, const RunLog* log) {
+    auto expected = expectedFromChecksumFile(package.path());
     if (!expected) return missing == MissingChecksum::IsError ? kNoChecksum : Error();
-    if (!package.isOpen()) {
-        if (Error err = package.open(packagePath)) return err;
-    }
+    if (Error err = package.usable()) return err;
     std::string digest;
     if (Error err = sha256Hex(package, digest)) return err;
     if (log) log->logf("SHA-256: %s", {digest});
@@ -65,6 +62,7 @@ namespace {
 
 struct Placed {
     const zip::Entry* entry;
+    std::string relative;  // below the target folder
     std::string destination;
 };
 
@@ -79,24 +77,24 @@ Error planUnpacking(const zip::Archive& archive, const std::string& target, std:
         if (!package::fitsBelow(target, *relative))
             return Error::failure("unpack: entry too deep or too long for Windows: " + entry.name.substr(0, 200));
         if (!entry.isFolder()) declared += std::min(entry.uncompressedSize, kCap - declared);  // saturates
-        plan.push_back({&entry, path::join(target, *relative)});
+        plan.push_back({&entry, *relative, path::join(target, *relative)});
     }
     return ensureRoom(target, declared);
 }
 
 }  // namespace
 
-Error unzip(PackageFile& package, const std::string& packagePath, const std::string& targetFolder) {
-    if (!package.isOpen()) {
-        if (Error err = package.open(packagePath)) return err;
-    }
+Error unzip(PackageFile& package, const std::string& targetFolder) {
+    if (Error err = package.usable()) return err;
     zip::Archive archive;
     if (Error err = zip::Archive::open(package, archive)) return err;
     std::string target;
     if (Error err = fs::makeAbsolute(targetFolder, target)) return err;
     std::vector<Placed> plan;
     if (Error err = planUnpacking(archive, target, plan)) return err;
-    for (const auto& [entry, destination] : plan) {
+    for (const auto& [entry, relative, destination] : plan) {
+        // Nothing is written through a link or junction that already stands in the target folder.
+        if (Error err = fs::refuseLinksAlong(target, relative)) return err;
         if (entry->isFolder()) {
             (void)fs::makeDirs(destination);
             continue;

@@ -14,11 +14,11 @@ extern const Error kNoChecksum;    // no usable checksum file beside the package
 
 enum class MissingChecksum { IsError, Accepted };
 
-// Reads the checksum file beside `packagePath`, then opens the package (if
-// `package` is not open yet) and compares its SHA-256. With a log, the
-// digest is written to it as "SHA-256: <digest>".
-Error verifyChecksum(PackageFile& package, const std::string& packagePath, MissingChecksum missing,
-                     const RunLog* log);
+// Reads the checksum file beside the package, then compares the SHA-256 of
+// the package, which the caller has opened (a failed open is this check's
+// error when there is a checksum to compare with). With a log, the digest is
+// written to it as "SHA-256: <digest>".
+Error verifyChecksum(PackageFile& package, MissingChecksum missing, const RunLog* log);
 
 // Writes one entry's data through `write`, checked against its size and CRC-32.
 template <typename Write>
@@ -34,9 +34,10 @@ Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const
 // outside it, or that Windows could not name as written, is passed over.
 // Before anything is written, an entry too deep or too long for Windows, or
 // entries whose declared sizes add up to more than the volume's free space,
-// end the unpacking with an error.
-// The package is opened from `packagePath` unless it is open already.
-Error unzip(PackageFile& package, const std::string& packagePath, const std::string& targetFolder);
+// end the unpacking with an error. A link or junction already standing in
+// the target folder is an error, never a way out of it. The package is the
+// one the caller opened.
+Error unzip(PackageFile& package, const std::string& targetFolder);
 
 template <typename Write>
 Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write) {

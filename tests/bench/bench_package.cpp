@@ -48,13 +48,15 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == "bare") {
         code = bareHash(package);
     } else if (mode == "verify") {
-        nivra::PackageFile held;
-        nivra::Error err = nivra::verifyChecksum(held, package, nivra::MissingChecksum::IsError, nullptr);
+        nivra::PackageFile held(package);
+        nivra::Error err = held.open();
+        if (!err) err = nivra::verifyChecksum(held, nivra::MissingChecksum::IsError, nullptr);
         if (err) std::fprintf(stderr, "verify: %s\n", err.text().c_str());
         code = err ? 1 : 0;
     } else if (mode == "unzip" && argc > 3) {
-        nivra::PackageFile held;
-        nivra::Error err = nivra::unzip(held, package, nivra::narrow(argv[3]));
+        nivra::PackageFile held(package);
+        nivra::Error err = held.open();
+        if (!err) err = nivra::unzip(held, nivra::narrow(argv[3]));
         if (err) std::fprintf(stderr, "unzip: %s\n", err.text().c_str());
         code = err ? 1 : 0;
     } else {

@@ -80,3 +80,21 @@ TEST(WinPath, IsUnderIsLexicalAndCaseInsensitive) {
     };
     for (const auto& c : cases) EXPECT_EQ(path::isUnder(c.path, c.folder, cwd), c.under) << c.path;
 }
+
+// Which reparse points the copy treats as links (skipped in the source,
+// refused in the target) and which as files with data of their own.
+TEST(WinPath, LinkReparseTags) {
+    struct Case { const char* name; unsigned long tag; bool link; };
+    const Case cases[] = {
+        {"symbolic link", 0xA000000CUL, true},
+        {"junction (mount point)", 0xA0000003UL, true},
+        {"WSL symbolic link", 0xA000001DUL, true},
+        {"no tag, as Wine reports a link", 0, true},
+        {"deduplicated file", 0x80000013UL, false},
+        {"cloud placeholder", 0x9000001AUL, false},
+        {"compressed system file (WOF)", 0x80000017UL, false},
+        {"hierarchical storage", 0xC0000004UL, false},
+        {"app execution alias", 0x8000001BUL, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(path::isLinkReparseTag(c.tag), c.link) << c.name;
+}

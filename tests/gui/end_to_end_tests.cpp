@@ -167,9 +167,10 @@ TEST_P(FileHeldOpen, ThroughAllAttemptsRestoresTheSnapshotAndSaysSo) {
     holder.reset();
 
     // Files written before the held one (Nivra.vbs, Update.exe) are back as
-    // they were; only the file the copy added before it failed is new.
+    // they were; only the file the copy added before it failed is new. A
+    // snapshot that cannot read the held file stops the run before the copy.
     Tree expectedTree = installed;
-    expectedTree["bin\\cli.js"] = incoming.at("bin\\cli.js");
+    if (!c.snapshotFails) expectedTree["bin\\cli.js"] = incoming.at("bin\\cli.js");
     EXPECT_EQ(readTree(machine_.app()), expectedTree);
     EXPECT_EQ(readFile(machine_.settingsPath()), settingsBefore);
     EXPECT_TRUE(fs::existsDir(path::join(machine_.workFolder(), "rollback")));  // kept until the next run
@@ -184,7 +185,11 @@ TEST_P(FileHeldOpen, ThroughAllAttemptsRestoresTheSnapshotAndSaysSo) {
     if (c.snapshotFails) {
         EXPECT_THAT(rest.front(), AllOf(StartsWith("snapshot err="), HasSubstr("nivra.js")));
     }
-    EXPECT_THAT(rest.back(), AllOf(StartsWith("copy err="), HasSubstr("nivra.js")));
+    if (c.snapshotFails) {
+        EXPECT_EQ(rest.back(), "no complete snapshot: stopped before the copy, the application is unchanged");
+    } else {
+        EXPECT_THAT(rest.back(), AllOf(StartsWith("copy err="), HasSubstr("nivra.js")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -231,11 +231,11 @@ void Installation::writeSettings(const std::string& appVersion) {
     writeTree(path::parent(settingsPath()), {{"config.json", settings.dump(4)}});
 }
 
-void Installation::writePackage(const Tree& payload) {
+void Installation::writePackage(const Tree& payload, bool insideApp) {
     std::vector<test::ZipItem> items;
     for (const auto& [relative, content] : payload) items.push_back({replaceAll(relative, "\\", "/"), content});
     const std::string archive = test::makeZip(items);
-    packagePath_ = path::join(root_, std::string("Nivra-Update-Package-") + kIncomingVersion + ".zip");
+    packagePath_ = path::join(insideApp ? app_ : root_, std::string("Nivra-Update-Package-") + kIncomingVersion + ".zip");
     packageDigest_ = test::sha256Hex(archive);
     require(fs::writeFile(packagePath_, archive), "write " + packagePath_);
     require(fs::writeFile(packagePath_ + ".sha256", packageDigest_ + "  " + path::base(packagePath_) + "\r\n"),

@@ -91,7 +91,9 @@ public:
 
     void install(const Tree& application);  // replaces App; writes DBs and settings
     void writeSettings(const std::string& appVersion);
-    void writePackage(const Tree& payload);  // the package and its checksum file in the install root
+    // The package and its checksum file in the install root, or inside the
+    // application folder (write it again after each install()).
+    void writePackage(const Tree& payload, bool insideApp = false);
 
     // "Update.exe" double-clicked in the application folder.
     ChildProcess startUpdateFromApp() const;

@@ -46,12 +46,14 @@ std::string versionIn(const std::string& app) {
                : std::string();
 }
 
-class KilledDuringTheCopy : public EndToEnd {
+// The package beside the installation, or inside the application folder
+// (where the snapshot and the restore take it in too).
+class KilledDuringTheCopy : public EndToEnd, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         installed_ = Installation::withManyFiles(machine_.installedApplication(kOld), kManyFiles, kOld);
         incoming_ = Installation::withManyFiles(machine_.incomingApplication(kNew), kManyFiles, kNew);
-        machine_.writePackage(incoming_);
+        machine_.writePackage(incoming_, GetParam());
         for (const auto& [relative, content] : withoutSkippedNames(incoming_)) {
             auto old = installed_.find(relative);
             if (old == installed_.end() || old->second != content) ++changing_;
@@ -60,6 +62,7 @@ protected:
 
     void freshInstallation() {
         machine_.install(installed_);
+        if (GetParam()) machine_.writePackage(incoming_, true);
         machine_.writeSettings(kOld);
         settingsBefore_ = readFile(machine_.settingsPath());
     }
@@ -83,7 +86,7 @@ protected:
         Progress progress;
         const std::string rollback = path::join(machine_.workFolder(), "rollback");
         if (fs::existsDir(rollback)) progress.snapshotFiles = readTree(rollback).size();
-        const Tree now = readTree(machine_.app());
+        const Tree now = applicationNow();
         for (const auto& [relative, content] : withoutSkippedNames(incoming_)) {
             auto found = now.find(relative);
             auto old = installed_.find(relative);
@@ -106,12 +109,20 @@ protected:
         return worker->waitForExit(kExitTimeout) == 0u && done->text == fillIn(expected::M15, {kNew});
     }
 
+    // The application folder without the package that lies in it.
+    Tree applicationNow() const {
+        Tree now = readTree(machine_.app());
+        now.erase(path::base(machine_.packagePath()));
+        now.erase(path::base(machine_.packagePath()) + ".sha256");
+        return now;
+    }
+
     Tree installed_, incoming_;
     size_t changing_ = 0;
     std::string settingsBefore_;
 };
 
-TEST_F(KilledDuringTheCopy, ASecondRunCompletesTheUpdate) {
+TEST_P(KilledDuringTheCopy, ASecondRunCompletesTheUpdate) {
     const milliseconds whole = timeOfWholeRun();
     ASSERT_GT(whole.count(), kStopPause.count()) << "the calibration run failed";
     const unsigned seed = killSeed ? killSeed : std::random_device{}();
@@ -144,7 +155,7 @@ TEST_F(KilledDuringTheCopy, ASecondRunCompletesTheUpdate) {
 
         const bool second = runAgainToTheEnd(versionNow);
         EXPECT_TRUE(second) << "the second run did not complete";
-        const Tree now = readTree(machine_.app());
+        const Tree now = applicationNow();
         Tree withoutParts = now;
         for (const auto& part : partFiles(now)) withoutParts.erase(part);
         EXPECT_EQ(withoutParts, afterUpdate(installed_, incoming_)) << "the application differs after the second run";
@@ -159,6 +170,9 @@ TEST_F(KilledDuringTheCopy, ASecondRunCompletesTheUpdate) {
     std::printf("kill series: %d of %d killed updates completed by a second run; %d left .part files behind\n",
                 completed, killRuns, withParts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Package, KilledDuringTheCopy, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "InsideTheApplication" : "BesideTheInstallation"; });
 
 }  // namespace
 }  // namespace nivra::gui

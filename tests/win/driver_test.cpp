@@ -8,6 +8,7 @@
 #include "core/package.hpp"
 #include "core/text.hpp"
 #include "core/winpath.hpp"
+#include <map>
 #include "driver.hpp"
 #include "messages.hpp"
 #include "support.hpp"
@@ -70,7 +71,7 @@ protected:
     }
 
     void placePackage(const std::string& bytes, bool withChecksum = true) {
-        package = tree / "NivraSoft\\Nivra-Update-Package-1.1.0.zip";
+        package = path::join(packageFolder.empty() ? tree / "NivraSoft" : packageFolder, "Nivra-Update-Package-1.1.0.zip");
         writeText(package, bytes);
         if (withChecksum) writeText(package + ".sha256", sha256Hex(bytes) + "  Nivra-Update-Package-1.1.0.zip\n");
     }
@@ -85,6 +86,7 @@ protected:
     EnvGuard env;
     FakeHost host;
     std::string app, package;
+    std::string packageFolder;  // where installAndPackage puts the package; the install root when empty
     std::vector<std::string> args;
 };
 
@@ -307,35 +309,165 @@ TEST_F(UpdaterRun, NoToTheLastQuestionStartsNothing) {
     EXPECT_FALSE(fs::existsDir(work()));
 }
 
-TEST_F(UpdaterRun, LockedFileRestoresTheSnapshotAndShowsM13) {
+// A failed copy, or an application broken by it, puts every saved file back,
+// whether the package lies beside the installation or inside the
+// application folder (where the snapshot holds it too), and says so.
+struct RestoreCase {
+    const char* name;
+    bool packageInside;
+    bool heldFile;  // package.json held, readable by others: the copy fails on it (else the server file vanishes)
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* out) { *out << c.name; }
+
+class RestoreAfterFailure : public UpdaterRun, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreAfterFailure, PutsEverySavedFileBack) {
+    const RestoreCase& c = GetParam();
+    if (c.packageInside) packageFolder = tree / "NivraSoft\\App";
     installAndPackage("1.0.0", "1.1.0", {{"Nivra/added-by-update.txt", "new"}});
-    HANDLE locked = CreateFileW(fs::systemPath(app + "\\Nivra.vbs").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                0, nullptr);
+    std::map<std::string, std::string> before;
+    for (const char* file : {"Nivra.vbs", "bin\\nivra.js", "package.json", "only-installed.txt"})
+        before[file] = readText(app + "\\" + file);
+    if (c.packageInside) before[path::base(package)] = readText(package);
+    host.answers = {IDYES};
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.heldFile) {
+        held = CreateFileW(fs::systemPath(app + "\\package.json").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    } else {
+        // While the application stops, its server file and the incoming one vanish.
+        host.onCollect = [&](const ProcessSpec&) {
+            fs::removeFile(app + "\\bin\\nivra.js");
+            fs::removeFile(work() + "\\payload\\Nivra\\bin\\nivra.js");
+            before.erase("bin\\nivra.js");
+            return ProcessOutcome{};
+        };
+    }
+    const int code = run();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(host.boxes.back().text, c.heldFile ? update::M13 : update::M14);
+    for (const auto& [file, content] : before) EXPECT_EQ(readText(app + "\\" + file), content) << file;
+    EXPECT_FALSE(fs::exists(app + "\\Nivra.vbs.part"));
+    EXPECT_THAT(log(), ::testing::Not(Contains(HasSubstr("restore err="))));
+    if (c.heldFile) EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
+}
+
+INSTANTIATE_TEST_SUITE_P(PackageBesideOrInside, RestoreAfterFailure,
+                         ::testing::Values(RestoreCase{"HeldFilePackageOutside", false, true},
+                                           RestoreCase{"HeldFilePackageInside", true, true},
+                                           RestoreCase{"BrokenAppPackageOutside", false, false},
+                                           RestoreCase{"BrokenAppPackageInside", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterRun, SnapshotThatCannotBeTakenStopsBeforeTheCopy) {
+    installAndPackage("1.0.0", "1.1.0");
+    HANDLE locked = CreateFileW(fs::systemPath(app + "\\package.json").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     host.answers = {IDYES};
     int code = run();
     CloseHandle(locked);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(host.boxes.back().text, update::M13);
+    EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
     EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.0.0\n");
-    EXPECT_EQ(readText(app + "\\package.json"), "{\"name\":\"nivra\",\"version\":\"1.0.0\"}");
-    EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
-    EXPECT_FALSE(fs::exists(app + "\\Nivra.vbs.part"));
-    EXPECT_GE(host.pauses, 6);
+    auto lines = log();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("snapshot err=open "));
+    EXPECT_EQ(lines.back(), "no complete snapshot: stopped before the copy, the application is unchanged");
 }
 
-TEST_F(UpdaterRun, ApplicationBrokenByTheCopyIsRestoredWithM14) {
+// A restore that cannot put a file back says that the program was not
+// restored and where the old files are, and the next run keeps them.
+TEST_F(UpdaterRun, FailedRestoreNamesTheSavedFilesAndTheNextRunKeepsThem) {
     installAndPackage("1.0.0", "1.1.0");
-    host.answers = {IDYES};
-    // While the application stops, its server file and the incoming one vanish.
-    host.onCollect = [&](const ProcessSpec&) {
-        fs::removeFile(app + "\\bin\\nivra.js");
-        fs::removeFile(work() + "\\payload\\Nivra\\bin\\nivra.js");
-        return ProcessOutcome{};
+    HANDLE heldPackageJson = CreateFileW(fs::systemPath(app + "\\package.json").c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(heldPackageJson, INVALID_HANDLE_VALUE);
+    HANDLE heldServer = INVALID_HANDLE_VALUE;
+    host.onPause = [&] {  // after the stop's pause: the copy has replaced bin\nivra.js and retries package.json
+        if (host.pauses >= 1 && heldServer == INVALID_HANDLE_VALUE)
+            heldServer = CreateFileW(fs::systemPath(app + "\\bin\\nivra.js").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
     };
+    host.answers = {IDYES};
+    int code = run();
+    CloseHandle(heldPackageJson);
+    CloseHandle(heldServer);
+    EXPECT_EQ(code, 1);
+    ASSERT_FALSE(host.boxes.empty());
+    const std::string shown = host.boxes.back().text;
+    const std::string prefix = update::M18;
+    ASSERT_EQ(shown.substr(0, prefix.find("%s")), prefix.substr(0, prefix.find("%s"))) << ::testing::PrintToString(log());
+    const std::string saved = shown.substr(prefix.find("%s"));
+    EXPECT_THAT(saved, ::testing::StartsWith(tree / "temp\\Nivra-Update-Saved-"));
+    EXPECT_EQ(readText(saved + "\\bin\\nivra.js"), "// server 1.0.0\n");
+    EXPECT_EQ(readText(saved + "\\Nivra.vbs"), "old launcher");
+    EXPECT_THAT(log(), Contains(HasSubstr("restore err=")));
+
+    host.boxes.clear();
+    host.onPause = nullptr;
+    host.answers = {IDYES, IDNO};
+    EXPECT_EQ(run(), 0);  // the next run completes the update
+    EXPECT_EQ(readText(saved + "\\bin\\nivra.js"), "// server 1.0.0\n");
+}
+
+// A link where the copy would write a folder (here the application's data
+// folder pointing at the companies' data) is an error of that entry: the
+// copy fails and is restored, and nothing is written through the link.
+// Wine shows a Linux symbolic link to a folder as a reparse point (its tag
+// reads 0); it cannot make junctions ("mklink /J" fails in Wine 8) or
+// symbolic links to files that it reports as reparse points.
+TEST_F(UpdaterRun, LinkInTheApplicationFolderIsNeverWrittenThrough) {
+    installAndPackage("1.0.0", "1.1.0", {{"Nivra/data/company1/db1/nivra.db", "package bytes"}});
+    if (!makeFolderLink(tree / "NivraSoft\\DBs", app + "\\data")) GTEST_SKIP() << "no folder links here";
+    host.answers = {IDYES};
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(host.boxes.back().text, update::M14);
+    EXPECT_EQ(host.boxes.back().text, update::M13);
+    EXPECT_EQ(readText(tree / "NivraSoft\\DBs\\company1\\db1\\nivra.db"), "data");
+    EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.0.0\n");
+    EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
+}
+
+// An application folder that is itself a link is never copied as nothing:
+// the snapshot refuses it and the update stops before the copy.
+TEST_F(UpdaterRun, ApplicationFolderThatIsALinkStopsBeforeTheCopy) {
+    installAndPackage("1.0.0", "1.1.0");
+    const std::string linked = tree / "NivraSoft\\LinkedApp";
+    if (!makeFolderLink(app, linked)) GTEST_SKIP() << "no folder links here";
+    host.exePath = linked + "\\Update.exe";
+    args = {"--worker", package};
+    host.answers = {IDYES};
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(host.boxes.back().text, update::M13);
     EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
+    auto lines = log();
+    EXPECT_THAT(lines, Contains(HasSubstr("snapshot err=")));
+}
+
+// A link planted where the work folder belongs is never written into: it
+// is removed as a link and a real folder made, or, where the link cannot be
+// removed (Wine cannot remove a Linux link to a folder), the run stops.
+TEST_F(UpdaterRun, WorkFolderThatIsALinkIsNeverWrittenInto) {
+    installAndPackage("1.0.0", "1.1.0");
+    writeText(tree / "elsewhere\\mine.txt", "someone else's");
+    if (!makeFolderLink(tree / "elsewhere", work())) GTEST_SKIP() << "no folder links here";
+    host.answers = {IDYES, IDNO};
+    const int code = run();
+    EXPECT_EQ(readText(tree / "elsewhere\\mine.txt"), "someone else's");
+    EXPECT_FALSE(fs::linkStatus(tree / "elsewhere\\payload").found);
+    EXPECT_FALSE(fs::linkStatus(tree / "elsewhere\\rollback").found);
+    if (fs::linkStatus(work()).link) {
+        EXPECT_EQ(code, 1);
+        EXPECT_THAT(boxTexts(), ElementsAre(update::M7));
+    } else {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(readText(app + "\\Nivra.vbs"), "new launcher");
+    }
 }
 
 TEST_F(UpdaterRun, FullPackUnpacksTheVerifiedInnerPackage) {
@@ -350,6 +482,19 @@ TEST_F(UpdaterRun, FullPackUnpacksTheVerifiedInnerPackage) {
     EXPECT_THAT(lines, Contains("SHA-256: " + sha256Hex(inner)));
     EXPECT_THAT(lines, Contains("version 1.0.0 <- 1.2.0"));
     EXPECT_TRUE(fs::exists(work() + "\\NIVRA-UPDATE-PACKAGE-1.2.0.ZIP"));
+}
+
+// The inner package is held only until it has been unpacked, so the end
+// of the run removes the work folder with it.
+TEST_F(UpdaterRun, FullPackUpdatedToTheEndLeavesNoWorkFolder) {
+    installAndPackage("1.0.0", "1.1.0");
+    std::string inner = makeZip({{"package.json", "{\"version\":\"1.2.0\"}"}, {"bin/nivra.js", "inner"}});
+    placePackage(makeZip({{"pack/Nivra-Update-Package-1.2.0.zip", inner}}));
+    host.answers = {IDYES, IDNO};
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(host.boxes.back().text, formatText(update::M15, {"1.2.0"}));
+    EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "inner");
+    EXPECT_FALSE(fs::linkStatus(work()).found);
 }
 
 TEST_F(UpdaterRun, TamperedInnerPackageShowsM8) {

@@ -114,7 +114,7 @@ TEST(SignatureCheck, ThePackageStaysHeldUnchangeableUntilUnpacked) {
         << "replaced while held";
     EXPECT_FALSE(DeleteFileW(wide(package).c_str())) << "deleted while held";
 
-    ASSERT_FALSE(unzip(held, package, tree / "payload"));
+    ASSERT_FALSE(unzip(held, tree / "payload"));
     EXPECT_EQ(test::readText(tree / "payload\\package.json"), R"({"name":"nivra","version":"0.34.0"})");
 }
 

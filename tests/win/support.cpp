@@ -183,6 +183,8 @@ bool makeFolderLink(const std::string& target, const std::string& link) {
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // Wine may report a Linux program ended before it has run: wait for the link itself.
+    for (int waited = 0; waited < 100 && !fs::linkStatus(link).reparsePoint; ++waited) Sleep(50);
     return fs::linkStatus(link).reparsePoint;
 }
 

@@ -31,6 +31,7 @@ public:
     std::function<ProcessOutcome(const ProcessSpec&)> onCollect;
     std::function<void(const std::string&)> onBox;
     std::function<void(const ProcessSpec&)> onDetach;
+    std::function<void()> onPause;  // at each pause, before it is counted
     Error detachResult;
     int pauses = 0;
 
@@ -40,7 +41,10 @@ public:
     Error startDetached(const ProcessSpec& command) override;
     ProcessOutcome runCollecting(const ProcessSpec& command) override;
     Error runWithOutput(const ProcessSpec& command, void* outputHandle) override;
-    void pause(std::chrono::milliseconds) override { ++pauses; }
+    void pause(std::chrono::milliseconds) override {
+        if (onPause) onPause();
+        ++pauses;
+    }
 };
 
 // Sets environment variables for the life of the object.

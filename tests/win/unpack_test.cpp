@@ -19,8 +19,9 @@ std::string fixture(const std::string& name) { return path::clean(std::string(NI
 class Unpack : public ::testing::Test {
 protected:
     Error unpack(const std::string& packagePath, const std::string& target) {
-        PackageFile package;
-        return unzip(package, packagePath, target);
+        PackageFile package(packagePath);
+        (void)package.open();
+        return unzip(package, target);
     }
     std::string placeZip(const std::string& name, const std::string& bytes) {
         std::string p = tree / name;
@@ -80,8 +81,9 @@ TEST_F(Unpack, HeldPackageCannotBeChangedBetweenCheckAndUnpacking) {
     writeText(packagePath + ".sha256", sha256Hex(verified));
     const std::string other = placeZip("other.zip", makeZip({{"bin/nivra.js", "evil"}}));
 
-    PackageFile held;
-    ASSERT_FALSE(verifyChecksum(held, packagePath, MissingChecksum::IsError, nullptr));
+    PackageFile held(packagePath);
+    ASSERT_FALSE(held.open());
+    ASSERT_FALSE(verifyChecksum(held, MissingChecksum::IsError, nullptr));
     std::wstring system = fs::systemPath(packagePath);
     HANDLE writer = CreateFileW(system.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
@@ -91,7 +93,7 @@ TEST_F(Unpack, HeldPackageCannotBeChangedBetweenCheckAndUnpacking) {
     EXPECT_FALSE(MoveFileExW(fs::systemPath(other).c_str(), system.c_str(), MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(MoveFileExW(system.c_str(), fs::systemPath(tree / "moved.zip").c_str(), 0));
 
-    ASSERT_FALSE(unzip(held, packagePath, tree / "payload"));
+    ASSERT_FALSE(unzip(held, tree / "payload"));
     EXPECT_EQ(readText(tree / "payload\\bin\\nivra.js"), "good");
 }
 
@@ -119,12 +121,36 @@ TEST_F(Unpack, ChecksumFileRules) {
         const std::string base = tree / ("case" + std::to_string(n++) + "\\p");
         writeText(base + ".zip", bytes);
         for (const auto& [suffix, content] : c.checksumFiles) writeText(base + suffix, content);
-        PackageFile package;
-        EXPECT_EQ(verifyChecksum(package, base + ".zip", MissingChecksum::IsError, nullptr), c.want) << c.label;
-        PackageFile lenient;
-        Error setupResult = verifyChecksum(lenient, base + ".zip", MissingChecksum::Accepted, nullptr);
+        PackageFile package(base + ".zip");
+        (void)package.open();
+        EXPECT_EQ(verifyChecksum(package, MissingChecksum::IsError, nullptr), c.want) << c.label;
+        Error setupResult = verifyChecksum(package, MissingChecksum::Accepted, nullptr);
         EXPECT_EQ(setupResult, c.want == kNoChecksum ? Error() : c.want) << c.label;
     }
 }
 
 }  // namespace
+
+// A link or junction that already stands in the target folder is never a
+// way out of it: an entry that would be written through it (as a file, as
+// a folder, or one level deeper) is an error and nothing lands behind the
+// link. Wine shows a Linux symbolic link to a folder as a reparse point; it
+// cannot make junctions ("mklink /J" fails in Wine 8).
+TEST_F(Unpack, LinkInTheTargetIsNeverWrittenThrough) {
+    struct Case { const char* entry; bool folder; };
+    const Case cases[] = {{"linked/x.txt", false}, {"linked/deeper/x.txt", false}, {"linked/made/", true},
+                          {"Linked/x.txt", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string target = tree / ("payload" + std::to_string(n)), outside = tree / ("outside" + std::to_string(n));
+        ++n;
+        writeText(outside + "\\mine.txt", "mine");
+        fs::makeDirs(target);
+        if (!makeFolderLink(outside, target + "\\linked")) GTEST_SKIP() << "no folder links here";
+        std::vector<ZipItem> items{{"first.txt", "first"}, {c.entry, c.folder ? "" : "through the link", c.folder}};
+        EXPECT_TRUE(unpack(placeZip("link" + std::to_string(n) + ".zip", makeZip(items)), target).failed());
+        EXPECT_EQ(treeOf(outside), (std::map<std::string, std::string>{{"mine.txt", "mine"}}));
+        EXPECT_EQ(readText(target + "\\first.txt"), "first");
+    }
+}
