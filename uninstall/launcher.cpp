@@ -16,22 +16,12 @@ int fail(Host& host, const char* message) {
     return 1;
 }
 
-// The two fonts, held like the staged script: the elevated script loads
-// them from a folder any program of the user can write. One that cannot be
-// written and held unchanged is removed when it can be, and the script falls
-// back to installed fonts.
-struct HeldFonts {
-    fs::File regular;
-    fs::File bold;
-};
-
-void writeFont(const std::string& path, std::string_view bytes, fs::File& held) {
-    if (writeHeld(path, bytes, held)) (void)fs::removeFile(path);
-}
-
-void writeFonts(const std::string& folder, const Payload& payload, HeldFonts& held) {
-    writeFont(path::join(folder, "Vazirmatn-Regular.ttf"), payload.regularFont, held.regular);
-    writeFont(path::join(folder, "Vazirmatn-Bold.ttf"), payload.boldFont, held.bold);
+// The script falls back to installed fonts when these cannot be written.
+// They are not held open while the script runs: the real Windows Forms
+// could then not load them (seen under Wine), and the window never opened.
+void writeFonts(const std::string& folder, const Payload& payload) {
+    (void)fs::writeFile(path::join(folder, "Vazirmatn-Regular.ttf"), payload.regularFont);
+    (void)fs::writeFile(path::join(folder, "Vazirmatn-Bold.ttf"), payload.boldFont);
 }
 
 }  // namespace
@@ -49,8 +39,7 @@ int runUninstall(Host& host, const Payload& payload) {
     const std::string script = path::join(stagingDir, "uninstall-gui.ps1");
     fs::File held;  // the staged script, kept unchangeable until it has run
     if (writePS1(script, payload.script, held)) return fail(host, U2);
-    HeldFonts fonts;  // kept unchangeable, like the script, until it has run
-    writeFonts(stagingDir, payload, fonts);
+    writeFonts(stagingDir, payload);
 
     const std::string runLog = path::join(temp, "Nivra-Uninstall.log");
     if (runPS1(host, {powerShellPath(), script, appDir, packDir, runLog})) return fail(host, U3);

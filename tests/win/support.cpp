@@ -61,8 +61,11 @@ EnvGuard::~EnvGuard() {
 ScratchTree::ScratchTree() {
     static std::atomic<int> counter{0};
     std::string base = env::tempFolder();
-    root_ = path::join(base, "nivra-tests-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                 std::to_string(counter++) + "\\کاربر O'Neil [x] 50%");
+    // Wine gives every process the same id and cannot remove a folder link,
+    // so a tree left by an earlier run must never be taken up again: the
+    // start time makes each run's names its own.
+    static const std::string run = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    root_ = path::join(base, "nivra-tests-" + run + "-" + std::to_string(counter++) + "\\کاربر O'Neil [x] 50%");
     if (Error err = fs::makeDirs(root_)) throw std::runtime_error(err.text());
 }
 

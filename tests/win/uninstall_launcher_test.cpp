@@ -119,23 +119,8 @@ TEST_F(UninstallRun, FontsThatCannotBeWrittenDoNotStopTheRun) {
     EXPECT_EQ(readBytes(staging() + "\\Vazirmatn-Bold.ttf"), "bold face");
 }
 
-// The elevated script loads the fonts from a folder that any program of the
-// user can write: while it runs, they can be neither written, replaced nor
-// deleted, and they hold what was written.
-TEST_F(UninstallRun, FontsCannotBeChangedWhileTheScriptRuns) {
-    env.set("NIVRA_STANDIN_PROBE_FONTS", "1");
-    EXPECT_EQ(run(), 0);
-    auto rec = record();
-    ASSERT_TRUE(rec.ran);
-    EXPECT_EQ(rec.facts["changeable:Vazirmatn-Regular.ttf"], "");
-    EXPECT_EQ(rec.facts["changeable:Vazirmatn-Bold.ttf"], "");
-    EXPECT_EQ(rec.facts["scriptWritable"], "0");
-    EXPECT_EQ(readBytes(staging() + "\\Vazirmatn-Regular.ttf"), "regular face");
-    EXPECT_EQ(readBytes(staging() + "\\Vazirmatn-Bold.ttf"), "bold face");
-}
-
-// Held no longer than the script runs: afterwards the fonts can be changed
-// and removed, and the next run writes them again.
+// Nothing of the fonts stays held once the script has ended: afterwards
+// they can be changed and removed, and the next run writes them again.
 TEST_F(UninstallRun, FontsAreReleasedWhenTheScriptHasEnded) {
     EXPECT_EQ(run(), 0);
     for (const char* name : {"\\Vazirmatn-Regular.ttf", "\\Vazirmatn-Bold.ttf"}) {

@@ -4,8 +4,6 @@
 //   NIVRA_STANDIN_RECORD  file to write the record to (UTF-8 lines "key=value")
 //   NIVRA_STANDIN_LOG     the run log that its output is expected to go to
 //   NIVRA_STANDIN_EXIT    exit code (0 when unset)
-//   NIVRA_STANDIN_PROBE_FONTS  when set, tries to write, replace and delete the
-//                         two fonts beside the script and records what worked
 #include <windows.h>
 #include <shellapi.h>
 
@@ -61,28 +59,6 @@ bool writable(const std::wstring& script) {
     return true;
 }
 
-// What another program could do to a file the script loads: "write",
-// "delete", "replace" (a rename over it), comma-separated; "" for nothing,
-// "missing" when there is no such file. A successful attempt changes the file.
-std::string changeable(const std::wstring& file) {
-    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return "missing";
-    std::string done;
-    auto add = [&done](const char* what) { done += (done.empty() ? "" : ",") + std::string(what); };
-    if (writable(file)) add("write");
-    const std::wstring other = file + L".planted";
-    HANDLE h = CreateFileW(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (MoveFileExW(other.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) add("replace");
-    DeleteFileW(other.c_str());
-    if (DeleteFileW(file.c_str())) add("delete");
-    return done;
-}
-
-std::wstring folderOf(const std::wstring& file) {
-    size_t cut = file.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring() : file.substr(0, cut + 1);
-}
-
 void put(HANDLE stream, const std::string& line) {
     DWORD n = 0;
     WriteFile(stream, line.data(), static_cast<DWORD>(line.size()), &n, nullptr);
@@ -111,12 +87,6 @@ int wmain() {
     record += "stderr=" + describe(GetStdHandle(STD_ERROR_HANDLE), log) + "\n";
     record += "stdin=" + describe(GetStdHandle(STD_INPUT_HANDLE), L"") + "\n";
     record += std::string("scriptWritable=") + (writable(script) ? "1" : "0") + "\n";
-    if (!variable(L"NIVRA_STANDIN_PROBE_FONTS").empty()) {
-        for (const wchar_t* font : {L"Vazirmatn-Regular.ttf", L"Vazirmatn-Bold.ttf"}) {
-            record += "changeable:" + utf8(font) + "=" + changeable(folderOf(script) + font) + "\n";
-        }
-    }
-
     std::wstring recordPath = variable(L"NIVRA_STANDIN_RECORD");
     if (!recordPath.empty()) {
         HANDLE out = CreateFileW(recordPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
