@@ -353,7 +353,9 @@ TEST_P(RestoreAfterFailure, PutsEverySavedFileBack) {
     for (const auto& [file, content] : before) EXPECT_EQ(readText(app + "\\" + file), content) << file;
     EXPECT_FALSE(fs::exists(app + "\\Nivra.vbs.part"));
     EXPECT_THAT(log(), ::testing::Not(Contains(HasSubstr("restore err="))));
-    if (c.heldFile) EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
+    if (c.heldFile) {
+        EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PackageBesideOrInside, RestoreAfterFailure,
