@@ -211,16 +211,102 @@ function Show-NivraMessage {
 # Fonts
 # ---------------------------------------------------------------------------
 
-function Add-NivraFontFile {
+# The SHA-256 of the two Vazirmatn faces the suite ships (vazirmatn 33.0.3).
+# The window runs with administrator rights and finds the faces in folders any
+# program of the user can write; a font file is parsed by the system's font
+# engine, so only these exact bytes are loaded.
+function Get-NivraFontDigest {
+    param([string]$Name)
+    $digests = @{
+        'Vazirmatn-Regular.ttf' = 'b69fd4c680b8f3f225feabcc655a2c585d97627b8f5f5c0f9985e894069f3a56'
+        'Vazirmatn-Bold.ttf'    = 'f635fdbea28f265de395ba83b4b1570dcf2f58d13c65469e61903b1c2d2ae723'
+    }
+    return $digests[$Name]
+}
+
+# A font file's bytes, read once with writers shut out; $null for a file that
+# cannot be read or is far larger than a face.
+function Read-NivraFontBytes {
     param([string]$Path)
-    if ([string]::IsNullOrEmpty($Path)) { return $false }
-    if (-not (Test-NivraFile $Path)) { return $false }
+    $stream = $null
     try {
-        $script:FontCol.AddFontFile($Path)
-        return $true
+        $stream = New-Object -TypeName System.IO.FileStream -ArgumentList @($Path, [System.IO.FileMode]::Open,
+            [System.IO.FileAccess]::Read, [System.IO.FileShare]::Read)
+        if ($stream.Length -gt 4MB) { return $null }
+        $bytes = New-Object -TypeName byte[] -ArgumentList ([int]$stream.Length)
+        $read = 0
+        while ($read -lt $bytes.Length) {
+            $n = $stream.Read($bytes, $read, $bytes.Length - $read)
+            if ($n -le 0) { return $null }
+            $read += $n
+        }
+        return , $bytes
     } catch {
+        return $null
+    } finally {
+        if ($null -ne $stream) { $stream.Dispose() }
+    }
+}
+
+function Get-NivraSha256Text {
+    param([byte[]]$Bytes)
+    $sha = [System.Security.Cryptography.SHA256]::Create()
+    try {
+        return ([System.BitConverter]::ToString($sha.ComputeHash($Bytes)) -replace '-', '').ToLowerInvariant()
+    } finally {
+        $sha.Dispose()
+    }
+}
+
+# AddFontMemResourceEx from gdi32, declared in memory: the controls draw
+# their text with GDI, which does not see a face that only GDI+ holds. A
+# declaration compiled by Add-Type would pass through files in the user's
+# temporary folder.
+function Get-NivraGdiFonts {
+    if ($null -ne $script:NivraGdiFonts) { return $script:NivraGdiFonts }
+    $name = New-Object -TypeName System.Reflection.AssemblyName -ArgumentList 'Nivra.GdiFonts'
+    $assembly = [System.Reflection.Emit.AssemblyBuilder]::DefineDynamicAssembly($name, [System.Reflection.Emit.AssemblyBuilderAccess]::Run)
+    $type = $assembly.DefineDynamicModule('Nivra.GdiFonts').DefineType('Nivra.GdiFonts', 'Public, Class, Sealed')
+    $method = $type.DefinePInvokeMethod('AddFontMemResourceEx', 'gdi32.dll', 'Public, Static, PinvokeImpl',
+        [System.Reflection.CallingConventions]::Standard, [IntPtr],
+        [Type[]]@([IntPtr], [UInt32], [IntPtr], [UInt32].MakeByRefType()),
+        [System.Runtime.InteropServices.CallingConvention]::Winapi, [System.Runtime.InteropServices.CharSet]::Auto)
+    $method.SetImplementationFlags('PreserveSig')
+    $script:NivraGdiFonts = $type.CreateType()
+    return $script:NivraGdiFonts
+}
+
+# Hands checked bytes to the font collection and to GDI. The memory stays
+# allocated while the process lives: both read the face from it whenever
+# text is drawn.
+function Add-NivraMemoryFont {
+    param([byte[]]$Bytes)
+    $memory = [System.Runtime.InteropServices.Marshal]::AllocCoTaskMem($Bytes.Length)
+    [System.Runtime.InteropServices.Marshal]::Copy($Bytes, 0, $memory, $Bytes.Length)
+    try {
+        $script:FontCol.AddMemoryFont($memory, $Bytes.Length)
+    } catch {
+        [System.Runtime.InteropServices.Marshal]::FreeCoTaskMem($memory)
         return $false
     }
+    try {
+        $gdi = Get-NivraGdiFonts
+        [UInt32]$faces = 0
+        [void]$gdi::AddFontMemResourceEx($memory, [UInt32]$Bytes.Length, [IntPtr]::Zero, [ref]$faces)
+    } catch { }
+    return $true
+}
+
+# Loads the face called Name from Folder when its bytes are the shipped ones.
+function Add-NivraFontFile {
+    param([string]$Folder, [string]$Name)
+    if ([string]::IsNullOrEmpty($Folder)) { return $false }
+    $path = Join-NivraPath $Folder $Name
+    if (-not (Test-NivraFile $path)) { return $false }
+    $bytes = Read-NivraFontBytes $path
+    if ($null -eq $bytes) { return $false }
+    if ((Get-NivraSha256Text $bytes) -ne (Get-NivraFontDigest $Name)) { return $false }
+    return (Add-NivraMemoryFont $bytes)
 }
 
 function Load-NivraFonts {
@@ -233,8 +319,8 @@ function Load-NivraFonts {
     }
     foreach ($dir in $folders) {
         if ([string]::IsNullOrEmpty($dir)) { continue }
-        [void](Add-NivraFontFile (Join-NivraPath $dir 'Vazirmatn-Regular.ttf'))
-        [void](Add-NivraFontFile (Join-NivraPath $dir 'Vazirmatn-Bold.ttf'))
+        [void](Add-NivraFontFile $dir 'Vazirmatn-Regular.ttf')
+        [void](Add-NivraFontFile $dir 'Vazirmatn-Bold.ttf')
         if ($script:FontCol.Families.Count -ge 1) { break }
     }
     if ($script:FontCol.Families.Count -ge 1) { $script:FamReg = $script:FontCol.Families[0] }

@@ -47,6 +47,18 @@ function New-BenchDir {
     return $Path
 }
 
+# One of the Vazirmatn faces the suite ships (Style: Regular or Bold), copied
+# into Folder as Uninstall.exe writes it and the pack carries it.
+function Copy-BenchFont {
+    param([string]$Folder, [string]$Style)
+    $name = 'Vazirmatn-' + $Style + '.ttf'
+    $shipped = [System.IO.Path]::Combine($RepoRoot, 'uninstall', 'fonts', 'node_modules', 'vazirmatn', 'fonts', 'ttf', $name)
+    [void][System.IO.Directory]::CreateDirectory($Folder)
+    $target = Join-Path $Folder $name
+    [System.IO.File]::Copy($shipped, $target, $true)
+    return $target
+}
+
 function Remove-BenchRoot {
     param([string]$Root)
     if ([string]::IsNullOrEmpty($Root)) { return }

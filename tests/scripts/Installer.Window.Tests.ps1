@@ -256,7 +256,7 @@ Describe 'fonts' {
     }
 
     It 'uses the private family for regular fonts and the fallback for bold when only the regular file is there' {
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $appFonts 'Vazirmatn-Regular.ttf'), 'Vazirmatn', 'Regular')
+        Copy-BenchFont $appFonts 'Regular' | Out-Null
         . New-Window $App
         $FamReg.Name | Should -Be 'Vazirmatn'
         $fBody.Name | Should -Be 'Vazirmatn'
@@ -267,10 +267,10 @@ Describe 'fonts' {
 
     It 'never mixes folders: the first folder that gives a family is the only one used' {
         $stage = New-BenchDir (Join-Path $env:TEMP 'Nivra-Setup')
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $stage 'Vazirmatn-Bold.ttf'), 'Vazirmatn', 'Bold')
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $appFonts 'Vazirmatn-Regular.ttf'), 'Vazirmatn', 'Regular')
+        Copy-BenchFont $stage 'Bold' | Out-Null
+        Copy-BenchFont $appFonts 'Regular' | Out-Null
         . New-Window $App
-        @($FontCol.AddedFiles) | Should -Be @([System.IO.Path]::GetFullPath((Join-Path $stage 'Vazirmatn-Bold.ttf')))
+        @($FontCol.AddedMemory).Count | Should -Be 1
         $fTitle.FontFamily.IsPrivate | Should -BeTrue
         $fBody.Name | Should -Be 'Tahoma'
     }
@@ -278,8 +278,8 @@ Describe 'fonts' {
     It 'reads the fonts from <AppDir>/installer/windows too, skipping a file that is not a font' {
         $win = Join-Path $App 'installer/windows'
         Write-BenchText (Join-Path $appFonts 'Vazirmatn-Regular.ttf') 'not a font'
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $win 'Vazirmatn-Regular.ttf'), 'Vazirmatn', 'Regular')
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $win 'Vazirmatn-Bold.ttf'), 'Vazirmatn', 'Bold')
+        Copy-BenchFont $win 'Regular' | Out-Null
+        Copy-BenchFont $win 'Bold' | Out-Null
         . New-Window $App
         $fBody.FontFamily.IsPrivate | Should -BeTrue
         $fTitle.FontFamily.IsPrivate | Should -BeTrue
@@ -299,15 +299,6 @@ Describe 'fonts' {
         $script:FamReg = $null
         (NewFont 10).Name | Should -Be $Want
         (NewFont 12 $true).Bold | Should -BeTrue
-    }
-
-    It 'Add-NivraFontFile gives false for an empty path, a missing file and an unreadable one' {
-        . New-Window $App
-        Add-NivraFontFile '' | Should -BeFalse
-        Add-NivraFontFile (Join-Path $App 'none.ttf') | Should -BeFalse
-        $bad = Join-Path $App 'bad.ttf'
-        Write-BenchText $bad 'x'
-        Add-NivraFontFile $bad | Should -BeFalse
     }
 }
 

@@ -4,8 +4,8 @@
 BeforeDiscovery {
     $root = [System.IO.Path]::GetFullPath((Join-Path $PSScriptRoot '../..'))
     $Elevated = @(
-        @{ Name = 'setup/scripts/installer-gui.ps1'; File = [System.IO.Path]::Combine($root, 'setup', 'scripts', 'installer-gui.ps1'); Rules = @('bare-program', 'path-combine') }
-        @{ Name = 'uninstall/scripts/uninstall-gui.ps1'; File = [System.IO.Path]::Combine($root, 'uninstall', 'scripts', 'uninstall-gui.ps1'); Rules = @('bare-program', 'path-combine') }
+        @{ Name = 'setup/scripts/installer-gui.ps1'; File = [System.IO.Path]::Combine($root, 'setup', 'scripts', 'installer-gui.ps1'); Rules = @('bare-program', 'path-combine', 'font-file') }
+        @{ Name = 'uninstall/scripts/uninstall-gui.ps1'; File = [System.IO.Path]::Combine($root, 'uninstall', 'scripts', 'uninstall-gui.ps1'); Rules = @('bare-program', 'path-combine', 'font-file') }
     )
 }
 
@@ -36,6 +36,8 @@ Describe 'the start guard catches' {
         @{ Rule = 'bare-program'; Code = 'function f { param([string]$FilePath = ''msiexec.exe'') }' }
         @{ Rule = 'path-combine'; Code = '$p = [System.IO.Path]::Combine($root, ''App'')' }
         @{ Rule = 'path-combine'; Code = '[IO.Path]::Combine([string[]]$parts)' }
+        @{ Rule = 'font-file'; Code = '$script:FontCol.AddFontFile($Path)' }
+        @{ Rule = 'font-file'; Code = '$c.AddFontFile((Join-NivraPath $d ''Vazirmatn-Bold.ttf''))' }
     ) {
         $rules = @(Get-StartFinding -Text $Code | ForEach-Object { $_.Rule })
         $rules | Should -Contain $Rule
@@ -58,6 +60,7 @@ if ([System.IO.Path]::GetFileName($f) -ieq 'Uninstall.exe') { }
 $argLine = '"{0}" "{1}" /E /XF Setup.exe' -f $s, $d
 Get-Process -Name node
 $full = [System.IO.Path]::GetFullPath($p)
+$script:FontCol.AddMemoryFont($memory, $Bytes.Length)
 '@
         Get-StartFinding -Text $ok | Should -BeNullOrEmpty
     }

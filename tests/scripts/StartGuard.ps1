@@ -9,6 +9,10 @@
 #   path-combine  [System.IO.Path]::Combine: on .NET Framework it throws for
 #                 | < > " in a part, so a typed folder would break a plain join
 #                 (the bench's .NET does not throw). Paths are joined by text.
+#   font-file     a font handed to the system by its path (AddFontFile): the
+#                 engine reads the file again, after any check of its bytes,
+#                 from a folder the user can write. Fonts are checked and
+#                 added from memory.
 # Each finding: Rule, Line, Text.
 
 $StartGuard = @{
@@ -104,6 +108,7 @@ function Get-StartCommandFinding {
 # [System.Diagnostics.Process]::Start('x.exe'), ProcessStartInfo]::new('x.exe'), [System.IO.Path]::Combine(...)
 function Get-StartMemberFinding {
     param($Node)
+    if ([string]$Node.Member.Value -eq 'AddFontFile') { New-StartFinding 'font-file' $Node.Extent; return }
     if (-not $Node.Static -or $Node.Expression.GetType().Name -ne 'TypeExpressionAst') { return }
     $type = $Node.Expression.TypeName.FullName
     $member = [string]$Node.Member.Value

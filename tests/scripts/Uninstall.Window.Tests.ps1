@@ -49,8 +49,8 @@ Describe 'fonts' {
     }
 
     It 'loads both files from the folder that holds the script' {
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $Stage 'Vazirmatn-Regular.ttf'), 'Vazirmatn', 'Regular')
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $Stage 'Vazirmatn-Bold.ttf'), 'Vazirmatn', 'Bold')
+        Copy-BenchFont $Stage 'Regular' | Out-Null
+        Copy-BenchFont $Stage 'Bold' | Out-Null
         . $Staged
         Initialize-UninstallUi
         $FamReg.Name | Should -Be 'Vazirmatn'
@@ -59,10 +59,10 @@ Describe 'fonts' {
 
     It 'falls back to %TEMP%\Nivra-Uninstall, and never mixes the two folders' {
         Write-BenchText (Join-Path $Stage 'Vazirmatn-Regular.ttf') 'not a font'
-        [Nivra.Bench.Fonts]::WriteTestFont((Join-Path $TempStage 'Vazirmatn-Regular.ttf'), 'Vazirmatn', 'Regular')
+        Copy-BenchFont $TempStage 'Regular' | Out-Null
         . $Staged
         Initialize-UninstallUi
-        @($FontCol.AddedFiles) | Should -Be @([System.IO.Path]::GetFullPath((Join-Path $TempStage 'Vazirmatn-Regular.ttf')))
+        @($FontCol.AddedMemory).Count | Should -Be 1
         $fBody.FontFamily.IsPrivate | Should -BeTrue
         $fTitle.Name | Should -Be 'Tahoma'
         $fTitle.Bold | Should -BeTrue

@@ -382,9 +382,27 @@ namespace System.Drawing.Text
             if (filename == null) throw new ArgumentNullException("filename");
             var full = Path.GetFullPath(filename);
             if (!File.Exists(full)) throw new FileNotFoundException("File not found.", filename);
-            string family, sub;
-            if (!TrueType.ReadNames(File.ReadAllBytes(full), out family, out sub))
+            if (!Add(File.ReadAllBytes(full)))
                 throw new FileNotFoundException("File not found.", filename); // what GDI+ reports for a file it cannot read as a font
+            AddedFiles.Add(full);
+        }
+
+        /// <summary>Stand-in only: the faces added from memory, as copies of their bytes.</summary>
+        public List<byte[]> AddedMemory { get; } = new List<byte[]>();
+
+        public void AddMemoryFont(IntPtr memory, int length)
+        {
+            if (memory == IntPtr.Zero) throw new ArgumentNullException("memory");
+            var bytes = new byte[length];
+            System.Runtime.InteropServices.Marshal.Copy(memory, bytes, 0, length);
+            if (!Add(bytes)) throw new ArgumentException("Parameter is not valid.");
+            AddedMemory.Add(bytes);
+        }
+
+        private bool Add(byte[] font)
+        {
+            string family, sub;
+            if (!TrueType.ReadNames(font, out family, out sub)) return false;
             var st = FontStyle.Regular;
             var s = sub.ToLowerInvariant();
             if (s.Contains("bold")) st |= FontStyle.Bold;
@@ -397,10 +415,8 @@ namespace System.Drawing.Text
                 families.Add(new FontFamily(family, set, this));
             }
             set.Add(st);
-            AddedFiles.Add(full);
+            return true;
         }
-
-        public void AddMemoryFont(IntPtr memory, int length) { throw new NotSupportedException("AddMemoryFont is not modelled by the stand-in."); }
     }
 
     internal static class TrueType
