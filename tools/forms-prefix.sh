@@ -26,7 +26,7 @@ pwsh_win="$root/.tools/pwsh/.store/powershell/7.6.9/powershell/7.6.9/tools/net10
 [ -f "$pwsh_win/pwsh.exe" ] || { echo "forms-prefix: no pwsh.exe in $pwsh_win (tools/install-script-bench.sh)" >&2; exit 1; }
 
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-ready="$prefix/.nivra-forms-ready-3"
+ready="$prefix/.nivra-forms-ready-4"
 drive_c="$prefix/drive_c"
 shim_target="$drive_c/windows/system32/WindowsPowerShell/v1.0/powershell.exe"
 
@@ -54,6 +54,11 @@ mkdir -p "$(dirname "$prefix")"
     rm -f "$dotnet/shared/Microsoft.NETCore.App/$dotnet_version/hostfxr.dll"
     lay_out "$dotnet/shared/Microsoft.WindowsDesktop.App/$dotnet_version" "$dotnet_desktop/lib/net10.0" "$dotnet_desktop/native"
     lay_out "$drive_c/Program Files/PowerShell/7" "$pwsh_win"
+    # Wine has no WMI behind the CIM cmdlets: a failed Get-CimInstance left
+    # the process hanging at its next wait (the uninstall window stopped
+    # answering after its first step). Without the module the command is
+    # unknown, which the scripts take like any failure of it.
+    rm -rf "$drive_c/Program Files/PowerShell/7/Modules/CimCmdlets"
     mkdir -p "$drive_c/Program Files/nodejs"
     cp "$node_exe" "$drive_c/Program Files/nodejs/node.exe"
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 prefix=$1
 shift
-[ -f "$prefix/.nivra-forms-ready-3" ] || { echo "forms-run: no bench prefix at $prefix" >&2; exit 2; }
+[ -f "$prefix/.nivra-forms-ready-4" ] || { echo "forms-run: no bench prefix at $prefix" >&2; exit 2; }
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
 # No Gecko; mscoree stays on (the .NET host of the prefix needs it).
 export WINEDLLOVERRIDES="mshtml="

@@ -37,6 +37,14 @@ function Test-NivraFolder {
     try { return [System.IO.Directory]::Exists($Path) } catch { return $false }
 }
 
+# A pause on the window's thread, which is busy meanwhile either way.
+# Start-Sleep waits on an event, and on the window's thread such a wait
+# pumps messages; under Wine that wait never returned.
+function Wait-NivraPause {
+    param([int]$Milliseconds)
+    [System.Threading.Thread]::Sleep($Milliseconds)
+}
+
 function Test-NivraFile {
     param([string]$Path)
     if ([string]::IsNullOrEmpty($Path)) { return $false }
@@ -1097,7 +1105,7 @@ function Install-Node {
         return
     }
     Set-Busy $false 'بررسی نتیجه...'
-    Start-Sleep -Milliseconds 900
+    Wait-NivraPause 900
     Show-Step1
 }
 

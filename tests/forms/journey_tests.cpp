@@ -3,8 +3,8 @@
 // node.exe, the location screen, the install run with Wine's robocopy, the
 // application started and answering on 8787, Update.exe with a newer
 // package, Setup.exe again with a newer pack (the update in place) and with
-// the first, older one (refused), and Uninstall.exe from the application folder, asked and cancelled. Every
-// window is read and pressed from here, as a person at the screen would.
+// the first, older one (refused), and Uninstall.exe from the application folder, cancelled once and then
+// confirmed. Every window is read and pressed from here, as a person at the screen would.
 // Run as (in the bench prefix, see tools/forms-journey.sh):
 //   journey_tests.exe --release DIR --update-release DIR --newer-release DIR --netstat-exe P [--screens DIR]
 #include <gmock/gmock.h>
@@ -15,7 +15,9 @@
 #include <tlhelp32.h>
 #include <winsock2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -180,6 +182,41 @@ std::optional<Shortcut> readShortcut(const std::string& file) {
 
 // ---- the user at the screen ------------------------------------------------------
 
+// The user's desktop folder as the registry names it, set for a while. The
+// windows ask the system for the desktop, and Wine answers from the
+// registry, not from USERPROFILE, which is all the test profile changes.
+class RegisteredDesktop {
+public:
+    explicit RegisteredDesktop(const std::string& folder) {
+        for (const wchar_t* key : kKeys) {
+            wchar_t value[MAX_PATH * 2] = {};
+            DWORD size = sizeof value;
+            saved_.push_back(RegGetValueW(HKEY_CURRENT_USER, key, L"Desktop", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                                          nullptr, value, &size) == ERROR_SUCCESS
+                                 ? std::optional<std::wstring>(value)
+                                 : std::nullopt);
+            set(key, wide(folder));
+        }
+    }
+    ~RegisteredDesktop() {
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) set(kKeys[i], *saved_[i]);
+            else RegDeleteKeyValueW(HKEY_CURRENT_USER, kKeys[i], L"Desktop");
+        }
+    }
+    RegisteredDesktop(const RegisteredDesktop&) = delete;
+    RegisteredDesktop& operator=(const RegisteredDesktop&) = delete;
+
+private:
+    static constexpr const wchar_t* kKeys[2] = {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                                L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"};
+    static void set(const wchar_t* key, const std::wstring& folder) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Desktop", REG_EXPAND_SZ, folder.c_str(),
+                        static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    }
+    std::vector<std::optional<std::wstring>> saved_;
+};
+
 class Journey : public ::testing::Test {
 protected:
     void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -205,6 +242,9 @@ protected:
 
     void photograph(HWND window, const std::string& name) {
         if (given.screens.empty()) return;
+        // Wine does not always repaint what a layout change uncovered; a
+        // person would see the window whole a moment later.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         std::this_thread::sleep_for(700ms);  // the last paint reaches the screen
         EXPECT_TRUE(savePicture(window, path::join(given.screens, name + ".png"))) << name;
     }
@@ -248,6 +288,7 @@ protected:
 
     UserProfile profile_;
     std::string standins_ = profile_.folder("standins");
+    RegisteredDesktop desktop_{profile_.folder("Desktop")};
 };
 
 std::vector<std::string> labels(HWND window) { return textsOf(window, Kind::Label); }
@@ -397,21 +438,63 @@ TEST_F(Journey, DownloadInstallRunUpdateUpdateInPlaceAndUninstall) {
 
     // ---- Uninstall.exe from the application folder (the Start-menu shortcut) ---------
     // The window asks once; its second button ends it with nothing changed.
-    // (The removal itself does not finish on this bench yet: under
-    // PowerShell 7 on Wine the window stops answering once the removal has
-    // begun, before the uninstall worker starts.)
-    ChildProcess uninstall = start(path::join(app, "Uninstall.exe"), app);
-    auto remover = waitForWindow(kUninstallTitle, 0, kWindowTimeout);
-    ASSERT_TRUE(remover) << "the uninstall window did not open";
-    waitForButton(*remover, kConfirmRemoval);
-    EXPECT_THAT(labels(*remover), Contains(StartsWith("اگر تأیید کنید:")));
-    photograph(*remover, "uninstall-1-ask");
-    press(*remover, kCancel);
-    EXPECT_TRUE(windowGone(*remover, 30s));
-    EXPECT_EQ(uninstall.waitForExit(30s), 0u);
+    ChildProcess cancelled = start(path::join(app, "Uninstall.exe"), app);
+    auto asker = waitForWindow(kUninstallTitle, 0, kWindowTimeout);
+    ASSERT_TRUE(asker) << "the uninstall window did not open";
+    waitForButton(*asker, kConfirmRemoval);
+    EXPECT_THAT(labels(*asker), Contains(StartsWith("اگر تأیید کنید:")));
+    photograph(*asker, "uninstall-1-ask");
+    press(*asker, kCancel);
+    EXPECT_TRUE(windowGone(*asker, 30s));
+    EXPECT_EQ(cancelled.waitForExit(30s), 0u);
     EXPECT_TRUE(fs::exists(path::join(app, "bin\\nivra.js")));
     EXPECT_TRUE(fs::exists(settings));
     EXPECT_TRUE(fs::exists(desktopLink));
+
+    // Confirmed: the application goes, the company's data stay. The window
+    // stops the application through CIM, which Wine lacks; on this bench
+    // the user's machine is spared that step by stopping it here.
+    for (DWORD id : processesNamed("node.exe")) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id)) {
+            TerminateProcess(process, 1);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
+    ChildProcess uninstall = start(path::join(app, "Uninstall.exe"), app);
+    auto remover = waitForWindow(kUninstallTitle, 0, kWindowTimeout);
+    ASSERT_TRUE(remover) << "the uninstall window did not open";
+    press(*remover, kConfirmRemoval);
+    waitForButton(*remover, kClose, kRunTimeout);
+    const auto removal = logLines(*remover);
+    EXPECT_THAT(removal, Contains("محل برنامه: " + app));
+    EXPECT_THAT(removal, Contains("توقف برنامه در حال اجرا..."));
+    EXPECT_THAT(removal, Contains(AllOf(HasSubstr("\"ok\":true"), HasSubstr("DBs-backup-"))))
+        << "the uninstall worker's output is not in the log box; the run log:\n"
+        << readText(path::join(profile_.temp(), "Nivra-Uninstall.log"));
+    EXPECT_THAT(removal, Contains("حذف انجام شد. اطلاعات در پوشه پشتیبان مانده است."));
+    EXPECT_THAT(labels(*remover), Contains("حذف انجام شد"));
+    photograph(*remover, "uninstall-2-done");
+    EXPECT_FALSE(fs::exists(settings));
+    for (const std::string& link : {desktopLink, path::join(programs, "نیورا.lnk"), path::join(programs, "حذف نیورا.lnk")})
+        EXPECT_FALSE(fs::exists(link)) << link;
+    EXPECT_EQ(readText(database), companyData);
+    std::vector<fs::DirEntry> beside;
+    ASSERT_FALSE(fs::listDir(root, beside));
+    auto backup = std::find_if(beside.begin(), beside.end(), [](const fs::DirEntry& e) { return e.name.rfind("DBs-backup-", 0) == 0; });
+    ASSERT_NE(backup, beside.end()) << "the worker left no backup beside DBs";
+    EXPECT_EQ(readText(path::join(root, backup->name + "\\company1\\db1\\nivra.db")), companyData);
+    press(*remover, kClose);
+    EXPECT_TRUE(windowGone(*remover, 30s));
+    EXPECT_EQ(uninstall.waitForExit(30s), 0u);
+    // The delayed removal takes the folder; a running Uninstall.exe, and so
+    // the folder, may outlast it while the window is still open.
+    std::this_thread::sleep_for(5s);
+    std::vector<fs::DirEntry> left;
+    if (fs::existsDir(app)) {
+        ASSERT_FALSE(fs::listDir(app, left));
+        for (const auto& entry : left) EXPECT_TRUE(equalFold(entry.name, "Uninstall.exe")) << entry.name << " stayed";
+    }
     EXPECT_EQ(readText(database), companyData);
 }
 

@@ -287,7 +287,7 @@ Describe 'Install-Node' {
         New-Machine
         . Open-Window
         Mock Get-NivraStoredPath { '' }
-        Mock Start-Sleep { }
+        Mock Wait-NivraPause { }
         Set-Signature 'Valid'
         Mock Get-AuthenticodeSignature { New-Signature }
         $script:Msi = Join-Path $Pack "node-v20 ['x] 100%.msi"
@@ -321,7 +321,7 @@ Describe 'Install-Node' {
         $seen[7] | Should -BeTrue
         $seen[8] | Should -BeExactly 'x'
         Should -Invoke Get-AuthenticodeSignature -Times 1 -Exactly -ParameterFilter { $LiteralPath -ceq $copy }
-        Should -Invoke Start-Sleep -Times 1 -Exactly -ParameterFilter { $Milliseconds -eq 900 }
+        Should -Invoke Wait-NivraPause -Times 1 -Exactly -ParameterFilter { $Milliseconds -eq 900 }
         [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
         # released and removed once the installer has ended
         Get-PrereqCopies | Should -BeNullOrEmpty
@@ -414,7 +414,7 @@ Describe 'Install-Node' {
         Should -Invoke Invoke-NivraProcess -Times 1 -Exactly
         if ($Ok) {
             [Nivra.Bench.Ui]::MessageBoxes.Count | Should -Be 0
-            Should -Invoke Start-Sleep -Times 1 -Exactly
+            Should -Invoke Wait-NivraPause -Times 1 -Exactly
         } else {
             $m = @([Nivra.Bench.Ui]::MessageBoxes)
             $m | Should -HaveCount 1

@@ -18,7 +18,9 @@ Describe 'the removal' {
         Mock Stop-Process { }
         Mock Get-NetTCPConnection { }
         Mock Get-CimInstance { }
-        Mock Start-Sleep { }
+        # the script, loaded by each case, defines the pause; the mock wins
+        function Wait-NivraPause { }
+        Mock Wait-NivraPause { }
         $OtherApp = New-AppFolder (Join-Path $m "Old ['x] 100%/App")
         $dataBefore = Get-TreeListing $DBs
     }

@@ -59,7 +59,9 @@ Describe 'the folder that the uninstall window removes' {
         Mock Stop-Process { }
         Mock Get-NetTCPConnection { }
         Mock Get-CimInstance { }
-        Mock Start-Sleep { }
+        # the script, loaded by each case, defines the pause; the mock wins
+        function Wait-NivraPause { }
+        Mock Wait-NivraPause { }
     }
 
     # Refused: nothing on the machine changes (the temporary folder and the

@@ -211,7 +211,7 @@ Describe 'Stop-Nivra' {
         . $UninstallScript -AppDir $App
         $script:stopped = New-Object System.Collections.Generic.List[int]
         Mock Stop-Process { $script:stopped.Add($Id[0]) }
-        Mock Start-Sleep { }
+        Mock Wait-NivraPause { }
         Mock Get-NetTCPConnection {
             @(
                 (New-Object PSObject -Property @{ LocalPort = 8787; State = 'Listen'; OwningProcess = 101 }),
@@ -237,7 +237,7 @@ Describe 'Stop-Nivra' {
         Should -Invoke Stop-Process -Times 3 -Exactly -ParameterFilter { $Force }
         Should -Invoke Get-NetTCPConnection -Times 1 -Exactly -ParameterFilter { $LocalPort -eq 8787 -and $State -eq 'Listen' }
         Should -Invoke Get-CimInstance -Times 1 -Exactly -ParameterFilter { $ClassName -eq 'Win32_Process' }
-        Should -Invoke Start-Sleep -Times 1 -Exactly -ParameterFilter { $Milliseconds -eq 600 }
+        Should -Invoke Wait-NivraPause -Times 1 -Exactly -ParameterFilter { $Milliseconds -eq 600 }
     }
 
     It 'goes on when the connection list is not available or a process cannot be stopped' {
@@ -245,7 +245,7 @@ Describe 'Stop-Nivra' {
         Mock Stop-Process { $script:stopped.Add($Id[0]); throw 'access denied' }
         { Stop-Nivra } | Should -Not -Throw
         @($stopped | Sort-Object) | Should -Be @(202, 203)
-        Should -Invoke Start-Sleep -Times 1 -Exactly
+        Should -Invoke Wait-NivraPause -Times 1 -Exactly
     }
 }
 

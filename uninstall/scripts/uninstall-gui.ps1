@@ -100,6 +100,14 @@ function Test-NivraFolder {
     try { return [System.IO.Directory]::Exists($Path) } catch { return $false }
 }
 
+# A pause on the window's thread, which is busy meanwhile either way.
+# Start-Sleep waits on an event, and on the window's thread such a wait
+# pumps messages; under Wine that wait never returned.
+function Wait-NivraPause {
+    param([int]$Milliseconds)
+    [System.Threading.Thread]::Sleep($Milliseconds)
+}
+
 function Test-NivraFile {
     param([string]$Path)
     if ([string]::IsNullOrEmpty($Path)) { return $false }
@@ -748,7 +756,7 @@ function Stop-Nivra {
             try { Stop-Process -Id $p.ProcessId -Force -ErrorAction Stop } catch { }
         }
     } catch { }
-    Start-Sleep -Milliseconds 600
+    Wait-NivraPause 600
 }
 
 # The application's uninstall worker: its own, else one beside this script.

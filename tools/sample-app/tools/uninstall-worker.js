@@ -16,7 +16,18 @@ if (!fs.existsSync(dbsRoot)) {
   console.log('no data to back up');
   process.exit(0);
 }
+// File by file: node 22's fs.cpSync ended the process with a fail-fast
+// code for a folder with Persian letters in its path (seen under Wine).
+function copyTree(from, to) {
+  fs.mkdirSync(to, { recursive: true });
+  for (const entry of fs.readdirSync(from, { withFileTypes: true })) {
+    const source = path.join(from, entry.name);
+    const target = path.join(to, entry.name);
+    if (entry.isDirectory()) copyTree(source, target);
+    else if (entry.isFile()) fs.copyFileSync(source, target);
+  }
+}
 const stamp = new Date().toISOString().replace(/[:.]/g, '-');
 const target = path.join(path.dirname(dbsRoot), 'DBs-backup-' + stamp);
-fs.cpSync(dbsRoot, target, { recursive: true });
+copyTree(dbsRoot, target);
 console.log(JSON.stringify({ ok: true, backup: target }));
