@@ -398,13 +398,13 @@ function Set-Status {
 # ---------------------------------------------------------------------------
 
 function Initialize-NivraUi {
-    # 1. error action, assemblies, visual styles
+    # error action, assemblies, visual styles
     $script:ErrorActionPreference = 'Continue'
     Add-Type -AssemblyName System.Windows.Forms
     Add-Type -AssemblyName System.Drawing
     [System.Windows.Forms.Application]::EnableVisualStyles()
 
-    # 2. fonts and colours
+    # fonts and colours
     $script:FontCol = New-Object System.Drawing.Text.PrivateFontCollection
     $script:FamReg = $null
     Load-NivraFonts
@@ -426,7 +426,7 @@ function Initialize-NivraUi {
     $script:fMono = New-Object System.Drawing.Font('Consolas', [single]8.5)
     $white = [System.Drawing.Color]::FromArgb(255, 255, 255)
 
-    # 3. the window and its strips
+    # the window and its strips
     $f = New-Object System.Windows.Forms.Form
     $f.Text = 'نصب نرمافزار حسابداری نیورا'
     $f.ClientSize = New-Object System.Drawing.Size(640, 600)
@@ -616,7 +616,7 @@ function Initialize-NivraUi {
     $script:body = $body
     $script:stack = $stack
 
-    # 4. script-scope state
+    # script-scope state
     $script:MainAction = $null
     $script:AltAction = $null
     $script:LogBox = $null
@@ -631,7 +631,7 @@ function Initialize-NivraUi {
     $script:WorkDir = $null
     $script:ShownOnce = $false
 
-    # 5. strips in docking order: the last added takes its edge first
+    # strips in docking order: the last added takes its edge first
     $f.Controls.Add($outer)
     $f.Controls.Add($statusBar)
     $f.Controls.Add($footer)
@@ -639,7 +639,7 @@ function Initialize-NivraUi {
     $f.Controls.Add($stepBar)
     $f.Controls.Add($header)
 
-    # 6. the first screen, once, after the window is on the screen
+    # the first screen, once, after the window is on the screen
     $f.Add_Shown({ Invoke-NivraShown })
 }
 

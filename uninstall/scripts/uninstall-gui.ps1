@@ -711,7 +711,9 @@ function Write-WorkerResult {
     Write-ULog $text
 }
 
-# Steps 5 and 6 of the removal: the backup through the application's worker.
+# The backup before anything is removed: finds the runtime and the
+# application's uninstall worker and runs it on the folder, or says in the log
+# box why the backup is skipped.
 function Invoke-BackupStep {
     param([string]$Folder)
     $node = Find-Node
@@ -916,8 +918,10 @@ function Select-UninstallFolder {
     return $null
 }
 
-# Steps 4 to 10 on a folder that passed; each runs whatever the others did.
-# Gives Done, or Partial when application files are left behind.
+# The removal of a folder that passed: stop the application, back up the
+# data, remove the shortcuts, the application files and the settings file,
+# and start the delayed removal of the folder itself. Each runs whatever the
+# others did. Gives Done, or Partial when application files are left behind.
 function Invoke-RemovalSteps {
     param([string]$Folder)
     Write-ULog 'توقف برنامه در حال اجرا...'
