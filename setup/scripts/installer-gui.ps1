@@ -1027,8 +1027,10 @@ function Ensure-Dir {
     [void][System.IO.Directory]::CreateDirectory($Path)
 }
 
-# Full path without trailing separators, or the text itself when it cannot be made full.
-function Get-NivraFullPath {
+# Full path without trailing separators, or the text itself when it cannot be
+# made full: for comparing folders and naming a working folder. (The
+# uninstall script's Get-NivraFullPath throws instead.)
+function Get-NivraLenientFullPath {
     param([string]$Path)
     if ([string]::IsNullOrEmpty($Path)) { return '' }
     $full = $Path
@@ -1215,6 +1217,8 @@ function Get-PkgVersion {
 # Settings file
 # ---------------------------------------------------------------------------
 
+# %APPDATA%\Nivra\config.json; without APPDATA, under the system's
+# application-data folder.
 function Get-NivraConfigPath {
     $base = $env:APPDATA
     if ([string]::IsNullOrEmpty($base)) { $base = [Environment]::GetFolderPath('ApplicationData') }
@@ -1286,15 +1290,16 @@ function Get-NivraConfig {
 # Shortcuts and application start
 # ---------------------------------------------------------------------------
 
-# The names are made from their UTF-8 bytes, whatever code page this text is read in.
+# The names of the shortcuts, the same in the uninstall script, which removes
+# shortcuts of exactly these names. Like every Persian text here they are
+# literals: the launchers stage the script as UTF-16LE with a byte-order mark,
+# which Windows PowerShell reads without regard to the code page.
 function Get-NivraLinkName {
-    $b = [byte[]]@(0xD9, 0x86, 0xDB, 0x8C, 0xD9, 0x88, 0xD8, 0xB1, 0xD8, 0xA7)
-    return ([System.Text.Encoding]::UTF8.GetString($b) + '.lnk')
+    return 'نیورا.lnk'
 }
 
 function Get-NivraUninstallLinkName {
-    $b = [byte[]]@(0xD8, 0xAD, 0xD8, 0xB0, 0xD9, 0x81, 0x20, 0xD9, 0x86, 0xDB, 0x8C, 0xD9, 0x88, 0xD8, 0xB1, 0xD8, 0xA7)
-    return ([System.Text.Encoding]::UTF8.GetString($b) + '.lnk')
+    return 'حذف نیورا.lnk'
 }
 
 # Windows-only sources, each behind a function of its own so that tests can stand in for them.
@@ -1347,7 +1352,7 @@ function New-NivraShortcuts {
     if (-not (Test-NivraFile $vbs)) { throw 'فایل راهانداز پیدا نشد' }
     $wscript = Get-NivraScriptHost
     if ((Get-NivraSystemRoot) -eq '' -or -not (Test-NivraFile $wscript)) { throw 'راهانداز ویندوز پیدا نشد' }
-    $appFull = Get-NivraFullPath $AppFolder
+    $appFull = Get-NivraLenientFullPath $AppFolder
     $vbsFull = [System.IO.Path]::GetFullPath($vbs)
     $ico = Join-NivraPath $AppFolder 'public' 'icon.ico'
     if (Test-NivraFile $ico) { $icon = [System.IO.Path]::GetFullPath($ico) + ',0' } else { $icon = [System.IO.Path]::GetFullPath($wscript) + ',2' }
@@ -1608,7 +1613,7 @@ function Copy-NivraUninstaller {
     $to = Join-NivraPath $Dest 'Uninstall.exe'
     try {
         # already in place: copying a file onto itself would fail
-        if ((Get-NivraFullPath $src) -ieq (Get-NivraFullPath $to)) { return $true }
+        if ((Get-NivraLenientFullPath $src) -ieq (Get-NivraLenientFullPath $to)) { return $true }
         [System.IO.File]::Copy($src, $to, $true)
         return $true
     } catch {
@@ -1698,7 +1703,7 @@ function Install-Folders {
 function Install-AppFiles {
     param($P)
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
-    $same = ((Get-NivraFullPath $AppDir) -ieq (Get-NivraFullPath $P.App))
+    $same = ((Get-NivraLenientFullPath $AppDir) -ieq (Get-NivraLenientFullPath $P.App))
     $zip = Find-PayloadZip
     try {
         if ($present -and -not $same) {
@@ -1798,8 +1803,8 @@ function Install-Shortcuts {
 function Test-NivraRootInIncoming {
     param([string]$Root)
     if (-not (Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js'))) { return $false }
-    $r = Get-NivraFullPath $Root
-    $a = Get-NivraFullPath $AppDir
+    $r = Get-NivraLenientFullPath $Root
+    $a = Get-NivraLenientFullPath $AppDir
     if ($r -eq '' -or $a -eq '') { return $false }
     if ($r -ieq $a) { return $true }
     $sep = [string][System.IO.Path]::DirectorySeparatorChar

@@ -206,7 +206,10 @@ function Write-ULog {
 # Settings file
 # ---------------------------------------------------------------------------
 
-function Get-NivraConfigPath {
+# %APPDATA%\Nivra\config.json, or nothing when APPDATA is not set: the file
+# is deleted here, so no other place is guessed. (The installer's
+# Get-NivraConfigPath falls back to the system's application-data folder.)
+function Get-AppDataConfigPath {
     if ([string]::IsNullOrEmpty($env:APPDATA)) { return $null }
     return (Join-NivraPath $env:APPDATA 'Nivra' 'config.json')
 }
@@ -214,7 +217,7 @@ function Get-NivraConfigPath {
 # The parsed settings file, or nothing when it is missing or unreadable.
 # A byte-order mark is accepted.
 function Get-NivraConfig {
-    $path = Get-NivraConfigPath
+    $path = Get-AppDataConfigPath
     if (-not (Test-NivraFile $path)) { return $null }
     try {
         $text = [System.IO.File]::ReadAllText($path, [System.Text.Encoding]::UTF8)
@@ -235,7 +238,7 @@ function Get-NivraConfigText {
 }
 
 function Remove-NivraConfig {
-    $path = Get-NivraConfigPath
+    $path = Get-AppDataConfigPath
     if (-not (Test-NivraFile $path)) { return }
     try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { }
 }
@@ -737,9 +740,18 @@ function Get-ShortcutFolders {
     return @([Environment]::GetFolderPath('Desktop'), [Environment]::GetFolderPath('Programs'))
 }
 
+# The names of the shortcuts that the installer makes.
+function Get-NivraLinkName {
+    return 'نیورا.lnk'
+}
+
+function Get-NivraUninstallLinkName {
+    return 'حذف نیورا.lnk'
+}
+
 function Remove-Shortcuts {
     $folders = @(Get-ShortcutFolders)
-    foreach ($name in @('نیورا.lnk', 'حذف نیورا.lnk')) {
+    foreach ($name in @((Get-NivraLinkName), (Get-NivraUninstallLinkName))) {
         foreach ($dir in $folders) {
             if ([string]::IsNullOrEmpty($dir)) { continue }
             $path = Join-NivraPath $dir $name
