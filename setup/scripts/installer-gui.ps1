@@ -165,6 +165,17 @@ function Find-NivraOnPath {
     return $null
 }
 
+# A failure that the user is spared still leaves one line in the error
+# stream, which reaches the run log: where it was caught and its message.
+# It stays a non-terminating error whatever the caller's error action.
+function Write-NivraTrace {
+    param($ErrorRecord)
+    $at = (Get-PSCallStack)[1]
+    $text = ([string]$ErrorRecord) -replace '\s*[\r\n]+\s*', ' '
+    $line = 'passed over in {0} (line {1}): {2}' -f $at.FunctionName, $at.ScriptLineNumber, $text
+    Write-Error -Message $line -ErrorAction Continue
+}
+
 function Get-NivraTemp {
     if (-not [string]::IsNullOrEmpty($env:TEMP)) { return $env:TEMP }
     return [System.IO.Path]::GetTempPath()
@@ -365,12 +376,12 @@ function Write-Log {
 }
 
 function Hide-HScroll {
-    try { $script:stack.HorizontalScroll.Maximum = 0 } catch { }
-    try { $script:stack.HorizontalScroll.Visible = $false } catch { }
-    try { $script:stack.HorizontalScroll.Enabled = $false } catch { }
-    try { $script:body.HorizontalScroll.Visible = $false } catch { }
-    try { $script:outer.HorizontalScroll.Visible = $false } catch { }
-    try { $script:form.HorizontalScroll.Visible = $false } catch { }
+    try { $script:stack.HorizontalScroll.Maximum = 0 } catch { Write-NivraTrace $_ }
+    try { $script:stack.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
+    try { $script:stack.HorizontalScroll.Enabled = $false } catch { Write-NivraTrace $_ }
+    try { $script:body.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
+    try { $script:outer.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
+    try { $script:form.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
 }
 
 # What every screen does first: set the step labels (step 2's text only when
@@ -442,7 +453,7 @@ function Initialize-NivraUi {
     $f.Padding = New-Object System.Windows.Forms.Padding(0)
     $iconPath = Join-NivraPath $AppDir 'public' 'icon.ico'
     if (Test-NivraFile $iconPath) {
-        try { $f.Icon = New-Object System.Drawing.Icon($iconPath) } catch { }
+        try { $f.Icon = New-Object System.Drawing.Icon($iconPath) } catch { Write-NivraTrace $_ }
     }
     $script:form = $f
 
@@ -692,7 +703,7 @@ function Write-NivraCrashLog {
             $err = [Console]::OpenStandardError()
             $err.Write($bytes, 0, $bytes.Length)
             $err.Flush()
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
 }
 
@@ -705,7 +716,7 @@ function Invoke-NivraInstaller {
     } catch {
         $rec = $_
         Write-NivraCrashLog $rec
-        try { Show-NivraMessage (Get-NivraErrorText $rec) 'Error' } catch { }
+        try { Show-NivraMessage (Get-NivraErrorText $rec) 'Error' } catch { Write-NivraTrace $_ }
         return 1
     }
 }
@@ -725,12 +736,12 @@ function Get-NivraStoredPath {
 }
 
 function Find-Node {
-    try { $env:Path = Get-NivraStoredPath } catch { }
+    try { $env:Path = Get-NivraStoredPath } catch { Write-NivraTrace $_ }
     $cands = @()
     try {
         $cmd = Get-Command -Name 'node' -CommandType Application -ErrorAction SilentlyContinue | Select-Object -First 1
         if ($null -ne $cmd -and $cmd.Path) { $cands += $cmd.Path }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($env:ProgramFiles)) { $cands += (Join-NivraPath $env:ProgramFiles 'nodejs' 'node.exe') }
     $pf86 = [Environment]::GetEnvironmentVariable('ProgramFiles(x86)')
     if (-not [string]::IsNullOrEmpty($pf86)) { $cands += (Join-NivraPath $pf86 'nodejs' 'node.exe') }
@@ -744,7 +755,7 @@ function Find-Node {
             if ($text -match '^v(\d+)\.') {
                 return New-Object PSObject -Property @{ Path = $c; Version = $text; Major = [int]$Matches[1] }
             }
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     return $null
 }
@@ -785,7 +796,7 @@ function Find-LastFileByName {
                 $names.Sort([System.StringComparer]::OrdinalIgnoreCase)
                 return (Join-NivraPath $dir $names[$names.Count - 1])
             }
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     return $null
 }
@@ -811,11 +822,11 @@ function Open-PrereqFolder {
         if (-not (Test-NivraFolder $dir)) { [void][System.IO.Directory]::CreateDirectory($dir) }
         $explorer = Get-NivraSystemProgram 'explorer.exe' ''
         if ($null -ne $explorer) { [void](Invoke-NivraProcess -FilePath $explorer -Arguments ('"' + $dir + '"')) }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
 }
 
 function Open-NodeDownloadPage {
-    try { [void](Invoke-NivraProcess -FilePath $NodeDownloadPage) } catch { }
+    try { [void](Invoke-NivraProcess -FilePath $NodeDownloadPage) } catch { Write-NivraTrace $_ }
 }
 
 function Show-Step1 {
@@ -959,8 +970,8 @@ function New-NivraHeldCopy {
 function Remove-NivraHeldCopy {
     param($Copy)
     if ($null -eq $Copy) { return }
-    try { $Copy.Handle.Dispose() } catch { }
-    try { [System.IO.Directory]::Delete($Copy.Folder, $true) } catch { }
+    try { $Copy.Handle.Dispose() } catch { Write-NivraTrace $_ }
+    try { [System.IO.Directory]::Delete($Copy.Folder, $true) } catch { Write-NivraTrace $_ }
 }
 
 # Runs the runtime installer (the held copy); true when it went through.
@@ -1034,7 +1045,7 @@ function Get-NivraLenientFullPath {
     param([string]$Path)
     if ([string]::IsNullOrEmpty($Path)) { return '' }
     $full = $Path
-    try { $full = [System.IO.Path]::GetFullPath($Path) } catch { }
+    try { $full = [System.IO.Path]::GetFullPath($Path) } catch { Write-NivraTrace $_ }
     $trimmed = $full.TrimEnd([char]'\', [char]'/')
     if ($trimmed -eq '') { return $full }
     return $trimmed
@@ -1132,7 +1143,7 @@ function Expand-NivraZip {
 function Find-NivraBinRoot {
     param([string]$Folder)
     $files = @()
-    try { $files = [System.IO.Directory]::GetFiles($Folder) } catch { }
+    try { $files = [System.IO.Directory]::GetFiles($Folder) } catch { Write-NivraTrace $_ }
     [System.Array]::Sort($files, [System.StringComparer]::OrdinalIgnoreCase)
     foreach ($f in $files) {
         if ([System.IO.Path]::GetFileName($f) -ieq 'nivra.js' -and [System.IO.Path]::GetFileName($Folder) -ieq 'bin') {
@@ -1140,7 +1151,7 @@ function Find-NivraBinRoot {
         }
     }
     $subs = @()
-    try { $subs = [System.IO.Directory]::GetDirectories($Folder) } catch { }
+    try { $subs = [System.IO.Directory]::GetDirectories($Folder) } catch { Write-NivraTrace $_ }
     [System.Array]::Sort($subs, [System.StringComparer]::OrdinalIgnoreCase)
     foreach ($s in $subs) {
         $r = Find-NivraBinRoot $s
@@ -1151,8 +1162,8 @@ function Find-NivraBinRoot {
 
 function Expand-Payload {
     param([string]$Zip, [string]$Dest)
-    try { Add-Type -AssemblyName System.IO.Compression } catch { }
-    try { Add-Type -AssemblyName System.IO.Compression.FileSystem } catch { }
+    try { Add-Type -AssemblyName System.IO.Compression } catch { Write-NivraTrace $_ }
+    try { Add-Type -AssemblyName System.IO.Compression.FileSystem } catch { Write-NivraTrace $_ }
     $tmp = Join-NivraPath (Get-NivraTemp) ('nivra-unpack-' + [guid]::NewGuid().ToString('N'))
     try {
         Ensure-Dir $tmp
@@ -1167,7 +1178,7 @@ function Expand-Payload {
         if (-not (Test-NivraFile (Join-NivraPath $root 'bin' 'nivra.js'))) { throw 'ساختار فایل برنامه ناقص است.' }
         Copy-Nivra $root $Dest
     } finally {
-        try { if ([System.IO.Directory]::Exists($tmp)) { [System.IO.Directory]::Delete($tmp, $true) } } catch { }
+        try { if ([System.IO.Directory]::Exists($tmp)) { [System.IO.Directory]::Delete($tmp, $true) } } catch { Write-NivraTrace $_ }
     }
 }
 
@@ -1251,7 +1262,7 @@ function Write-NivraFileAtomic {
             [System.IO.File]::Move($tmp, $Path)
         }
     } finally {
-        try { if ([System.IO.File]::Exists($tmp)) { [System.IO.File]::Delete($tmp) } } catch { }
+        try { if ([System.IO.File]::Exists($tmp)) { [System.IO.File]::Delete($tmp) } } catch { Write-NivraTrace $_ }
     }
 }
 
@@ -1332,11 +1343,11 @@ function Get-DesktopDirs {
         $raw = Get-NivraRegDesktop
         $dir = [Environment]::ExpandEnvironmentVariables([string]$raw)
         if (-not [string]::IsNullOrEmpty($dir) -and (Test-NivraFolder $dir)) { return $dir }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     try {
         $d = Get-NivraSpecialFolder 'Desktop'
         if (-not [string]::IsNullOrEmpty($d)) { return [string]$d }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     return
 }
 
@@ -1374,11 +1385,11 @@ function New-NivraShortcuts {
             $sc.WindowStyle = 7
             $sc.Save()
             if (Test-NivraFile $lnk) { $saved++ }
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
 
     $programs = ''
-    try { $programs = [string](Get-NivraSpecialFolder 'Programs') } catch { }
+    try { $programs = [string](Get-NivraSpecialFolder 'Programs') } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($programs)) {
         try {
             $sc = $shell.CreateShortcut((Join-NivraPath $programs $linkName))
@@ -1388,7 +1399,7 @@ function New-NivraShortcuts {
             $sc.IconLocation = $icon
             $sc.WindowStyle = 7
             $sc.Save()
-        } catch { }
+        } catch { Write-NivraTrace $_ }
         $uninst = Join-NivraPath $AppFolder 'Uninstall.exe'
         if (Test-NivraFile $uninst) {
             try {
@@ -1400,7 +1411,7 @@ function New-NivraShortcuts {
                 $sc.IconLocation = $icon
                 $sc.WindowStyle = 1
                 $sc.Save()
-            } catch { }
+            } catch { Write-NivraTrace $_ }
         }
     }
     if ($saved -eq 0) { throw 'آیکون روی میز کار ذخیره نشد' }
@@ -1439,7 +1450,7 @@ function Close-NivraWindow {
 }
 
 function Start-AndClose {
-    try { Start-NivraApp $script:WorkDir } catch { }
+    try { Start-NivraApp $script:WorkDir } catch { Write-NivraTrace $_ }
     Close-NivraWindow
 }
 
@@ -1459,7 +1470,7 @@ function Get-SuggestedRoot {
             if ($code -le 67 -or $code -gt 90) { continue }
             if ([string]$d.DriveType -eq 'CDRom') { continue }
             $noted.Add($letter + ':\NivraSoft')
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     if ($noted.Count -eq 0) {
         for ($code = 68; $code -le 90; $code++) {
@@ -1470,7 +1481,7 @@ function Get-SuggestedRoot {
                     $noted.Add($letter + ':\NivraSoft')
                     break
                 }
-            } catch { }
+            } catch { Write-NivraTrace $_ }
         }
     }
     if ($noted.Count -gt 0) {
@@ -1648,9 +1659,9 @@ function Get-NivraNpm {
 function Invoke-NivraFirewall {
     param([string]$Script)
     $cmd = $null
-    try { $cmd = $ExecutionContext.InvokeCommand.GetCommand($Script, [System.Management.Automation.CommandTypes]::ExternalScript) } catch { }
+    try { $cmd = $ExecutionContext.InvokeCommand.GetCommand($Script, [System.Management.Automation.CommandTypes]::ExternalScript) } catch { Write-NivraTrace $_ }
     if ($null -eq $cmd) {
-        try { $cmd = $ExecutionContext.InvokeCommand.GetCommand([System.Management.Automation.WildcardPattern]::Escape($Script), [System.Management.Automation.CommandTypes]::ExternalScript) } catch { }
+        try { $cmd = $ExecutionContext.InvokeCommand.GetCommand([System.Management.Automation.WildcardPattern]::Escape($Script), [System.Management.Automation.CommandTypes]::ExternalScript) } catch { Write-NivraTrace $_ }
     }
     if ($null -eq $cmd) { $cmd = $Script }
     $out = & $cmd -Port 8787 2>$null
@@ -2003,8 +2014,8 @@ function Run-Update {
     $ok = Update-AppFiles $dir
     if ($ok) {
         # neither step fails the update: the files are already in place
-        try { [void](Copy-NivraUninstaller $dir $dir) } catch { }
-        try { Update-NivraConfigVersion $dir } catch { }
+        try { [void](Copy-NivraUninstaller $dir $dir) } catch { Write-NivraTrace $_ }
+        try { Update-NivraConfigVersion $dir } catch { Write-NivraTrace $_ }
     }
 
     Set-Busy $false

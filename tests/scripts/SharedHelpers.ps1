@@ -24,6 +24,7 @@ $SharedHelpers = @{
         'Add-NivraFontFile'
         'Get-NivraLinkName'
         'Get-NivraUninstallLinkName'
+        'Write-NivraTrace'
     )
     # The system gives these their names in each script, and they differ there
     # on purpose.

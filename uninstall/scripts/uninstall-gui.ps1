@@ -89,6 +89,17 @@ function Join-NivraPath {
     return $out
 }
 
+# A failure that the user is spared still leaves one line in the error
+# stream, which reaches the run log: where it was caught and its message.
+# It stays a non-terminating error whatever the caller's error action.
+function Write-NivraTrace {
+    param($ErrorRecord)
+    $at = (Get-PSCallStack)[1]
+    $text = ([string]$ErrorRecord) -replace '\s*[\r\n]+\s*', ' '
+    $line = 'passed over in {0} (line {1}): {2}' -f $at.FunctionName, $at.ScriptLineNumber, $text
+    Write-Error -Message $line -ErrorAction Continue
+}
+
 function Get-NivraTemp {
     if (-not [string]::IsNullOrEmpty($env:TEMP)) { return $env:TEMP }
     return [System.IO.Path]::GetTempPath()
@@ -240,7 +251,7 @@ function Get-NivraConfigText {
 function Remove-NivraConfig {
     $path = Get-AppDataConfigPath
     if (-not (Test-NivraFile $path)) { return }
-    try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { }
+    try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { Write-NivraTrace $_ }
 }
 
 # ---------------------------------------------------------------------------
@@ -540,7 +551,7 @@ function Get-FolderIdentities {
     param([string[]]$Paths)
     $ids = @()
     foreach ($p in $Paths) {
-        try { $ids += (Get-FolderIdentity $p) } catch { }
+        try { $ids += (Get-FolderIdentity $p) } catch { Write-NivraTrace $_ }
     }
     return $ids
 }
@@ -638,7 +649,7 @@ function Find-Node {
     try {
         $cmd = Get-Command -Name 'node' -CommandType Application -ErrorAction Stop | Select-Object -First 1
         if ($null -ne $cmd -and $cmd.Path) { $cands += $cmd.Path }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($env:ProgramFiles)) { $cands += (Join-NivraPath $env:ProgramFiles 'nodejs' 'node.exe') }
     $pf86 = [Environment]::GetEnvironmentVariable('ProgramFiles(x86)')
     if (-not [string]::IsNullOrEmpty($pf86)) { $cands += (Join-NivraPath $pf86 'nodejs' 'node.exe') }
@@ -756,7 +767,7 @@ function Remove-Shortcuts {
             if ([string]::IsNullOrEmpty($dir)) { continue }
             $path = Join-NivraPath $dir $name
             if (-not (Test-NivraFile $path)) { continue }
-            try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { }
+            try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { Write-NivraTrace $_ }
         }
     }
 }
@@ -775,7 +786,7 @@ function Remove-NivraEntry {
     }
     if ($isDir) {
         foreach ($child in [System.IO.Directory]::GetFileSystemEntries($Path)) {
-            try { Remove-NivraEntry $child } catch { }
+            try { Remove-NivraEntry $child } catch { Write-NivraTrace $_ }
         }
     }
     [System.IO.File]::SetAttributes($Path, [System.IO.FileAttributes]::Normal)
@@ -1108,7 +1119,7 @@ function Invoke-NivraUninstaller {
         [void]$script:form.ShowDialog()
         return 0
     } catch {
-        try { [Console]::Error.WriteLine(($_ | Out-String)) } catch { }
+        try { [Console]::Error.WriteLine(($_ | Out-String)) } catch { Write-NivraTrace $_ }
         return 1
     }
 }
