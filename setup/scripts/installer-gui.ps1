@@ -408,14 +408,8 @@ function Set-Status {
 # The window
 # ---------------------------------------------------------------------------
 
-function Initialize-NivraUi {
-    # error action, assemblies, visual styles
-    $script:ErrorActionPreference = 'Continue'
-    Add-Type -AssemblyName System.Windows.Forms
-    Add-Type -AssemblyName System.Drawing
-    [System.Windows.Forms.Application]::EnableVisualStyles()
-
-    # fonts and colours
+# Fonts and colours, made once before the window.
+function Initialize-InstallerStyle {
     $script:FontCol = New-Object System.Drawing.Text.PrivateFontCollection
     $script:FamReg = $null
     Load-NivraFonts
@@ -429,15 +423,18 @@ function Initialize-NivraUi {
     $script:clWarn = [System.Drawing.Color]::FromArgb(217, 119, 6)
     $script:clLine = [System.Drawing.Color]::FromArgb(226, 232, 240)
     $script:clSoft = [System.Drawing.Color]::FromArgb(241, 245, 249)
+    $script:clWhite = [System.Drawing.Color]::FromArgb(255, 255, 255)
     $script:fTitle = NewFont 15 $true
     $script:fHead = NewFont 11 $true
     $script:fStep = NewFont 10 $true
     $script:fBody = NewFont 10
     $script:fSmall = NewFont 8.5
     $script:fMono = New-Object System.Drawing.Font('Consolas', [single]8.5)
-    $white = [System.Drawing.Color]::FromArgb(255, 255, 255)
+}
 
-    # the window and its strips
+# The window itself, with the incoming application's icon when it has one.
+function New-InstallerForm {
+    param([string]$AppFolder)
     $f = New-Object System.Windows.Forms.Form
     $f.Text = 'نصب نرمافزار حسابداری نیورا'
     $f.ClientSize = New-Object System.Drawing.Size(640, 600)
@@ -451,27 +448,17 @@ function Initialize-NivraUi {
     $f.RightToLeftLayout = $true
     $f.AutoScroll = $false
     $f.Padding = New-Object System.Windows.Forms.Padding(0)
-    $iconPath = Join-NivraPath $AppDir 'public' 'icon.ico'
+    $iconPath = Join-NivraPath $AppFolder 'public' 'icon.ico'
     if (Test-NivraFile $iconPath) {
         try { $f.Icon = New-Object System.Drawing.Icon($iconPath) } catch { Write-NivraTrace $_ }
     }
-    $script:form = $f
+    return $f
+}
 
-    # header: title (Fill) first, then the logo (Right)
-    $header = New-Object System.Windows.Forms.Panel
-    $header.Dock = [System.Windows.Forms.DockStyle]::Top
-    $header.Height = 76
-    $header.BackColor = $script:clBrand
-    $header.Padding = New-Object System.Windows.Forms.Padding(20, 0, 20, 0)
-    $title = New-Object System.Windows.Forms.Label
-    $title.Dock = [System.Windows.Forms.DockStyle]::Fill
-    $title.Text = 'نصب نیورا  —  نرمافزار حسابداری'
-    $title.Font = $script:fTitle
-    $title.ForeColor = $white
-    $title.TextAlign = [System.Drawing.ContentAlignment]::MiddleRight
-    $title.Padding = New-Object System.Windows.Forms.Padding(0, 0, 12, 0)
-    $logo = $null
-    $markPath = Join-NivraPath $AppDir 'public' 'icon-mark.png'
+# The incoming application's mark, or the first letter of its name.
+function New-InstallerLogo {
+    param([string]$AppFolder)
+    $markPath = Join-NivraPath $AppFolder 'public' 'icon-mark.png'
     if (Test-NivraFile $markPath) {
         try {
             # read whole into memory: the file is not left locked
@@ -484,25 +471,55 @@ function Initialize-NivraUi {
             $pb.SizeMode = [System.Windows.Forms.PictureBoxSizeMode]::Zoom
             $pb.BackColor = [System.Drawing.Color]::Transparent
             $pb.Image = $img
-            $logo = $pb
-        } catch { $logo = $null }
+            return $pb
+        } catch { Write-NivraTrace $_ }
     }
-    if ($null -eq $logo) {
-        $ll = New-Object System.Windows.Forms.Label
-        $ll.Width = 56
-        $ll.Dock = [System.Windows.Forms.DockStyle]::Right
-        $ll.Text = 'نیورا'.Substring(0, 1)
-        $ll.Font = NewFont 26 $true
-        $ll.ForeColor = $white
-        $ll.TextAlign = [System.Drawing.ContentAlignment]::MiddleCenter
-        $logo = $ll
-    }
+    $ll = New-Object System.Windows.Forms.Label
+    $ll.Width = 56
+    $ll.Dock = [System.Windows.Forms.DockStyle]::Right
+    $ll.Text = 'نیورا'.Substring(0, 1)
+    $ll.Font = NewFont 26 $true
+    $ll.ForeColor = $script:clWhite
+    $ll.TextAlign = [System.Drawing.ContentAlignment]::MiddleCenter
+    return $ll
+}
+
+# Title (Fill) first, then the logo (Right): the title does not run under it.
+function New-InstallerHeader {
+    param([string]$AppFolder)
+    $header = New-Object System.Windows.Forms.Panel
+    $header.Dock = [System.Windows.Forms.DockStyle]::Top
+    $header.Height = 76
+    $header.BackColor = $script:clBrand
+    $header.Padding = New-Object System.Windows.Forms.Padding(20, 0, 20, 0)
+    $title = New-Object System.Windows.Forms.Label
+    $title.Dock = [System.Windows.Forms.DockStyle]::Fill
+    $title.Text = 'نصب نیورا  —  نرمافزار حسابداری'
+    $title.Font = $script:fTitle
+    $title.ForeColor = $script:clWhite
+    $title.TextAlign = [System.Drawing.ContentAlignment]::MiddleRight
+    $title.Padding = New-Object System.Windows.Forms.Padding(0, 0, 12, 0)
+    $logo = New-InstallerLogo $AppFolder
     $header.Controls.Add($title)
     $header.Controls.Add($logo)
     $script:header = $header
     $script:logo = $logo
+    return $header
+}
 
-    # step bar
+function New-StepLabel {
+    param([string]$Text, $Font, $Color)
+    $l = New-Object System.Windows.Forms.Label
+    $l.AutoSize = $true
+    $l.Anchor = [System.Windows.Forms.AnchorStyles]::None
+    $l.Text = $Text
+    if ($null -ne $Font) { $l.Font = $Font }
+    $l.ForeColor = $Color
+    return $l
+}
+
+# The two step labels and the arrow, in a right-to-left table of one row.
+function New-InstallerStepBar {
     $stepBar = New-Object System.Windows.Forms.Panel
     $stepBar.Dock = [System.Windows.Forms.DockStyle]::Top
     $stepBar.Height = 44
@@ -516,31 +533,21 @@ function Initialize-NivraUi {
     [void]$steps.ColumnStyles.Add((New-Object System.Windows.Forms.ColumnStyle([System.Windows.Forms.SizeType]::Percent, [single]100)))
     $steps.RightToLeft = [System.Windows.Forms.RightToLeft]::Yes
     $steps.Padding = New-Object System.Windows.Forms.Padding(20, 0, 20, 0)
-    $script:lblStep1 = New-Object System.Windows.Forms.Label
-    $script:lblStep1.AutoSize = $true
-    $script:lblStep1.Anchor = [System.Windows.Forms.AnchorStyles]::None
-    $script:lblStep1.Text = '①  بررسی پیشنیازها'
-    $script:lblStep1.Font = $script:fStep
-    $script:lblStep1.ForeColor = $script:clBrand
-    $script:lblArrow = New-Object System.Windows.Forms.Label
-    $script:lblArrow.AutoSize = $true
-    $script:lblArrow.Anchor = [System.Windows.Forms.AnchorStyles]::None
-    $script:lblArrow.Text = '   ◄   '
-    $script:lblArrow.ForeColor = $script:clMuted
-    $script:lblStep2 = New-Object System.Windows.Forms.Label
-    $script:lblStep2.AutoSize = $true
-    $script:lblStep2.Anchor = [System.Windows.Forms.AnchorStyles]::None
-    $script:lblStep2.Text = '②  نصب نیورا'
-    $script:lblStep2.Font = $script:fStep
-    $script:lblStep2.ForeColor = $script:clMuted
+    $script:lblStep1 = New-StepLabel '①  بررسی پیشنیازها' $script:fStep $script:clBrand
+    $script:lblArrow = New-StepLabel '   ◄   ' $null $script:clMuted
+    $script:lblStep2 = New-StepLabel '②  نصب نیورا' $script:fStep $script:clMuted
     $steps.Controls.Add($script:lblStep1, 0, 0)
     $steps.Controls.Add($script:lblArrow, 1, 0)
     $steps.Controls.Add($script:lblStep2, 2, 0)
     $stepBar.Controls.Add($steps)
     $script:stepBar = $stepBar
     $script:stepTable = $steps
+    return $stepBar
+}
 
-    # footer: main button, gap, second button, all docked right
+# Main button, gap, second button, all docked right, and the two click
+# handlers, attached once: each runs the action that the screen has set.
+function New-InstallerFooter {
     $footer = New-Object System.Windows.Forms.Panel
     $footer.Dock = [System.Windows.Forms.DockStyle]::Bottom
     $footer.Height = 66
@@ -550,7 +557,7 @@ function Initialize-NivraUi {
     $bm.Width = 150
     $bm.Dock = [System.Windows.Forms.DockStyle]::Right
     $bm.BackColor = $script:clBrand
-    $bm.ForeColor = $white
+    $bm.ForeColor = $script:clWhite
     $bm.FlatStyle = [System.Windows.Forms.FlatStyle]::Flat
     $bm.FlatAppearance.BorderSize = 0
     $bm.Font = NewFont 10 $true
@@ -575,11 +582,13 @@ function Initialize-NivraUi {
     $script:footerGap = $gap
     $script:btnMain = $bm
     $script:btnAlt = $ba
-    # the click handlers, attached once
     $bm.Add_Click({ if ($null -ne $script:MainAction) { & $script:MainAction } })
     $ba.Add_Click({ if ($null -ne $script:AltAction) { & $script:AltAction } })
+    return $footer
+}
 
-    # status row
+# The status line, a row of its own across the window.
+function New-InstallerStatusRow {
     $statusBar = New-Object System.Windows.Forms.Panel
     $statusBar.Dock = [System.Windows.Forms.DockStyle]::Bottom
     $statusBar.Height = 32
@@ -592,16 +601,22 @@ function Initialize-NivraUi {
     $script:lblStatus.AutoEllipsis = $true
     $statusBar.Controls.Add($script:lblStatus)
     $script:statusBar = $statusBar
+    return $statusBar
+}
 
-    # progress bar
+function New-InstallerProgressBar {
     $script:progress = New-Object System.Windows.Forms.ProgressBar
     $script:progress.Dock = [System.Windows.Forms.DockStyle]::Bottom
     $script:progress.Height = 5
     $script:progress.Style = [System.Windows.Forms.ProgressBarStyle]::Marquee
     $script:progress.MarqueeAnimationSpeed = 0
     $script:progress.Visible = $false
+    return $script:progress
+}
 
-    # content area: margin panel, content panel, content stack
+# The content area: margin panel, content panel, and the content stack that
+# the screens fill.
+function New-InstallerContent {
     $outer = New-Object System.Windows.Forms.Panel
     $outer.Dock = [System.Windows.Forms.DockStyle]::Fill
     $outer.BackColor = $script:clBg
@@ -626,8 +641,11 @@ function Initialize-NivraUi {
     $script:outer = $outer
     $script:body = $body
     $script:stack = $stack
+    return $outer
+}
 
-    # script-scope state
+# The state that the screens share, at its initial values.
+function Reset-InstallerState {
     $script:MainAction = $null
     $script:AltAction = $null
     $script:LogBox = $null
@@ -641,16 +659,32 @@ function Initialize-NivraUi {
     $script:Existing = $null
     $script:WorkDir = $null
     $script:ShownOnce = $false
+}
 
-    # strips in docking order: the last added takes its edge first
+# Builds the window, not yet shown; its first screen comes with the first
+# Shown event, once the window is on the screen.
+function Initialize-NivraUi {
+    $script:ErrorActionPreference = 'Continue'
+    Add-Type -AssemblyName System.Windows.Forms
+    Add-Type -AssemblyName System.Drawing
+    [System.Windows.Forms.Application]::EnableVisualStyles()
+    Initialize-InstallerStyle
+    $f = New-InstallerForm $AppDir
+    $script:form = $f
+    $header = New-InstallerHeader $AppDir
+    $stepBar = New-InstallerStepBar
+    $footer = New-InstallerFooter
+    $statusBar = New-InstallerStatusRow
+    $progress = New-InstallerProgressBar
+    $outer = New-InstallerContent
+    Reset-InstallerState
+    # in docking order: the last added takes its edge first
     $f.Controls.Add($outer)
     $f.Controls.Add($statusBar)
     $f.Controls.Add($footer)
-    $f.Controls.Add($script:progress)
+    $f.Controls.Add($progress)
     $f.Controls.Add($stepBar)
     $f.Controls.Add($header)
-
-    # the first screen, once, after the window is on the screen
     $f.Add_Shown({ Invoke-NivraShown })
 }
 
@@ -1357,6 +1391,19 @@ function Get-NivraScriptHost {
     return (Join-NivraPath $root 'System32' 'wscript.exe')
 }
 
+# One shortcut, saved over any link of the same name: an existing link is
+# loaded by CreateShortcut, so every property is set, none left as it was.
+function Save-NivraShortcut {
+    param($Shell, [string]$Path, [string]$Target, [string]$Arguments, [string]$WorkingFolder, [string]$Icon, [int]$WindowStyle)
+    $sc = $Shell.CreateShortcut($Path)
+    $sc.TargetPath = $Target
+    $sc.Arguments = $Arguments
+    $sc.WorkingDirectory = $WorkingFolder
+    $sc.IconLocation = $Icon
+    $sc.WindowStyle = $WindowStyle
+    $sc.Save()
+}
+
 function New-NivraShortcuts {
     param([string]$AppFolder, [bool]$Pwa)
     $vbs = Join-NivraPath $AppFolder 'Nivra.vbs'
@@ -1377,13 +1424,7 @@ function New-NivraShortcuts {
         if ([string]::IsNullOrEmpty($desk) -or -not (Test-NivraFolder $desk)) { continue }
         try {
             $lnk = Join-NivraPath $desk $linkName
-            $sc = $shell.CreateShortcut($lnk)
-            $sc.TargetPath = $wscript
-            $sc.Arguments = $arguments
-            $sc.WorkingDirectory = $appFull
-            $sc.IconLocation = $icon
-            $sc.WindowStyle = 7
-            $sc.Save()
+            Save-NivraShortcut $shell $lnk $wscript $arguments $appFull $icon 7
             if (Test-NivraFile $lnk) { $saved++ }
         } catch { Write-NivraTrace $_ }
     }
@@ -1391,26 +1432,13 @@ function New-NivraShortcuts {
     $programs = ''
     try { $programs = [string](Get-NivraSpecialFolder 'Programs') } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($programs)) {
-        try {
-            $sc = $shell.CreateShortcut((Join-NivraPath $programs $linkName))
-            $sc.TargetPath = $wscript
-            $sc.Arguments = $arguments
-            $sc.WorkingDirectory = $appFull
-            $sc.IconLocation = $icon
-            $sc.WindowStyle = 7
-            $sc.Save()
-        } catch { Write-NivraTrace $_ }
+        try { Save-NivraShortcut $shell (Join-NivraPath $programs $linkName) $wscript $arguments $appFull $icon 7 } catch { Write-NivraTrace $_ }
         $uninst = Join-NivraPath $AppFolder 'Uninstall.exe'
         if (Test-NivraFile $uninst) {
+            # no arguments and the default window style (1), also over an existing link
             try {
-                $sc = $shell.CreateShortcut((Join-NivraPath $programs (Get-NivraUninstallLinkName)))
-                $sc.TargetPath = [System.IO.Path]::GetFullPath($uninst)
-                # an existing link is loaded, then overwritten: no arguments, the default style (1)
-                $sc.Arguments = ''
-                $sc.WorkingDirectory = $appFull
-                $sc.IconLocation = $icon
-                $sc.WindowStyle = 1
-                $sc.Save()
+                $uninstLnk = Join-NivraPath $programs (Get-NivraUninstallLinkName)
+                Save-NivraShortcut $shell $uninstLnk ([System.IO.Path]::GetFullPath($uninst)) '' $appFull $icon 1
             } catch { Write-NivraTrace $_ }
         }
     }
@@ -1694,19 +1722,29 @@ function Get-InstallPaths {
     }
 }
 
-function Install-Folders {
-    param($P)
-    Write-Log ('● پوشهها: ' + $P.Root)
+# One step of a run in the log box: "● " and its title, then the step; then
+# "   ✓ " and the text for success, or "   ✗ ", the failure's prefix and the
+# error's message when the step threw. True when the step went through.
+function Invoke-LoggedStep {
+    param([string]$StepTitle, [string]$DoneText, [scriptblock]$Step, [string]$FailPrefix = '')
+    Write-Log ('● ' + $StepTitle)
     try {
-        Ensure-Dir $P.App
-        Ensure-Dir $P.Data
-        Ensure-Dir $P.Backup
-        Write-Log '   ✓ پوشه برنامه و پوشه اطلاعات ساخته شد'
+        $null = & $Step
+        Write-Log ('   ✓ ' + $DoneText)
         return $true
     } catch {
-        Write-Log ('   ✗ ساخت پوشه ممکن نشد: ' + (Get-NivraErrorText $_))
+        Write-Log ('   ✗ ' + $FailPrefix + (Get-NivraErrorText $_))
         return $false
     }
+}
+
+function Install-Folders {
+    param($P)
+    return (Invoke-LoggedStep ('پوشهها: ' + $P.Root) 'پوشه برنامه و پوشه اطلاعات ساخته شد' {
+            Ensure-Dir $P.App
+            Ensure-Dir $P.Data
+            Ensure-Dir $P.Backup
+        } 'ساخت پوشه ممکن نشد: ')
 }
 
 # The incoming application into <root>\App: copied, unpacked from an update
@@ -1716,39 +1754,25 @@ function Install-AppFiles {
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
     $same = ((Get-NivraLenientFullPath $AppDir) -ieq (Get-NivraLenientFullPath $P.App))
     $zip = Find-PayloadZip
-    try {
-        if ($present -and -not $same) {
-            Write-Log '● کپی فایلهای برنامه...'
-            Copy-Nivra $AppDir $P.App
-            Write-Log '   ✓ فایلها کپی شد'
-        } elseif (-not $present -and $zip) {
-            Write-Log '● استخراج فایل برنامه...'
-            Expand-Payload $zip $P.App
-            Write-Log '   ✓ فایلها آماده شد'
-        } elseif ($present -and $same) {
-            Write-Log '   ✓ برنامه از همین پوشه اجرا میشود — کپی لازم نبود'
-        } else {
-            Write-Log '✗ فایل برنامه (Nivra-Update-Package-....zip) کنار Setup.exe پیدا نشد.'
-            return $false
-        }
-        return $true
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
+    if ($present -and -not $same) {
+        return (Invoke-LoggedStep 'کپی فایلهای برنامه...' 'فایلها کپی شد' { Copy-Nivra $AppDir $P.App })
     }
+    if (-not $present -and $zip) {
+        return (Invoke-LoggedStep 'استخراج فایل برنامه...' 'فایلها آماده شد' { Expand-Payload $zip $P.App })
+    }
+    if ($present -and $same) {
+        Write-Log '   ✓ برنامه از همین پوشه اجرا میشود — کپی لازم نبود'
+        return $true
+    }
+    Write-Log '✗ فایل برنامه (Nivra-Update-Package-....zip) کنار Setup.exe پیدا نشد.'
+    return $false
 }
 
 function Install-Settings {
     param($P)
-    Write-Log '● ثبت محل برنامه و اطلاعات...'
-    try {
-        Write-NivraConfig $P.Root $P.App $P.DbFile $P.Backup
-        Write-Log '   ✓ محل نصب ذخیره شد'
-        return $true
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
-    }
+    return (Invoke-LoggedStep 'ثبت محل برنامه و اطلاعات...' 'محل نصب ذخیره شد' {
+            Write-NivraConfig $P.Root $P.App $P.DbFile $P.Backup
+        })
 }
 
 # Dependencies are installed only when the target has no node_modules and
@@ -1765,19 +1789,10 @@ function Install-Dependencies {
         Write-Log '   ✓ پیشنیاز اجرا کافی است'
         return $true
     }
-    Write-Log '● نصب وابستگیها...'
-    try {
-        $code = Invoke-NivraProcess -FilePath (Get-NivraNpm $Node) -Arguments 'install --omit=dev --no-audit --no-fund' -WorkingDirectory $Target -Wait -Hidden
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
-    }
-    if ($code -eq 0) {
-        Write-Log '   ✓ انجام شد'
-        return $true
-    }
-    Write-Log '   ✗ ناموفق — پیشنیاز اجرا را به نسخه جدیدتر بهروز کنید.'
-    return $false
+    return (Invoke-LoggedStep 'نصب وابستگیها...' 'انجام شد' {
+            $code = Invoke-NivraProcess -FilePath (Get-NivraNpm $Node) -Arguments 'install --omit=dev --no-audit --no-fund' -WorkingDirectory $Target -Wait -Hidden
+            if ($code -ne 0) { throw 'ناموفق — پیشنیاز اجرا را به نسخه جدیدتر بهروز کنید.' }
+        })
 }
 
 # Network access never fails the run: its problems give a warning line.
@@ -1980,23 +1995,10 @@ function Update-AppFiles {
     param([string]$Dir)
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
     $zip = Find-PayloadZip
-    try {
-        if ($present) {
-            Write-Log '● کپی فایلهای تازه...'
-            Copy-Nivra $AppDir $Dir
-        } elseif ($zip) {
-            Write-Log '● استخراج بسته...'
-            Expand-Payload $zip $Dir
-        } else {
-            Write-Log '✗ فایل برنامه پیدا نشد.'
-            return $false
-        }
-        Write-Log '   ✓ فایلها بهروز شد'
-        return $true
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
-    }
+    if ($present) { return (Invoke-LoggedStep 'کپی فایلهای تازه...' 'فایلها بهروز شد' { Copy-Nivra $AppDir $Dir }) }
+    if ($zip) { return (Invoke-LoggedStep 'استخراج بسته...' 'فایلها بهروز شد' { Expand-Payload $zip $Dir }) }
+    Write-Log '✗ فایل برنامه پیدا نشد.'
+    return $false
 }
 
 function Run-Update {

@@ -56,7 +56,7 @@ Describe 'a run through -File' {
         # one trace: where it was caught and the message (the view of the
         # error stream may wrap the message; 5.1 adds the position below it)
         $text = [System.IO.File]::ReadAllText($Log, [System.Text.Encoding]::UTF8)
-        [regex]::Matches($text, 'passed over in Initialize-NivraUi \(line \d+\): ') | Should -HaveCount 1
+        [regex]::Matches($text, 'passed over in New-InstallerForm \(line \d+\): ') | Should -HaveCount 1
         $text | Should -BeLike "*must be a picture*"
     }
 
