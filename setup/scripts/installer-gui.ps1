@@ -76,6 +76,8 @@ $cleaned = Get-CleanParams -AppDir $AppDir -PackDir $PackDir -ScriptDir $ScriptD
 $AppDir = $cleaned.AppDir
 $PackDir = $cleaned.PackDir
 Remove-Variable -Name cleaned
+# Only the window's start and its screens read AppDir and PackDir here; they
+# hand them on to the helpers as parameters.
 
 # ---------------------------------------------------------------------------
 # Small helpers
@@ -693,7 +695,7 @@ function Invoke-NivraShown {
     $script:ShownOnce = $true
     try {
         Hide-HScroll
-        $info = Get-InstalledInfo
+        $info = Get-InstalledInfo $AppDir
         if ($null -ne $info) { Show-ExistingInstall } else { Show-Step1 }
     } catch {
         Show-NivraMessage (Get-NivraErrorText $_) 'Error'
@@ -795,6 +797,7 @@ function Find-Node {
 }
 
 function Get-SearchRoots {
+    param([string]$AppDir, [string]$PackDir)
     $list = New-Object System.Collections.Generic.List[string]
     $base = @()
     if (-not [string]::IsNullOrEmpty($PackDir)) { $base += $PackDir }
@@ -836,7 +839,8 @@ function Find-LastFileByName {
 }
 
 function Find-Installer {
-    return (Find-LastFileByName @(Get-SearchRoots) {
+    param([string]$AppDir, [string]$PackDir)
+    return (Find-LastFileByName @(Get-SearchRoots $AppDir $PackDir) {
         param($name)
         $ext = [System.IO.Path]::GetExtension($name)
         ($name -like 'node*' -and ($ext -eq '.msi' -or $ext -eq '.exe'))
@@ -844,6 +848,7 @@ function Find-Installer {
 }
 
 function Get-PrereqFolder {
+    param([string]$AppDir, [string]$PackDir)
     if (Test-NivraFolder $PackDir) { return $PackDir }
     $p = Join-NivraPath $AppDir 'Prerequisites'
     if (Test-NivraFolder $p) { return $p }
@@ -851,7 +856,8 @@ function Get-PrereqFolder {
 }
 
 function Open-PrereqFolder {
-    $dir = Get-PrereqFolder
+    param([string]$AppDir, [string]$PackDir)
+    $dir = Get-PrereqFolder $AppDir $PackDir
     try {
         if (-not (Test-NivraFolder $dir)) { [void][System.IO.Directory]::CreateDirectory($dir) }
         $explorer = Get-NivraSystemProgram 'explorer.exe' ''
@@ -863,63 +869,93 @@ function Open-NodeDownloadPage {
     try { [void](Invoke-NivraProcess -FilePath $NodeDownloadPage) } catch { Write-NivraTrace $_ }
 }
 
-function Show-Step1 {
-    Enter-Screen '①  بررسی پیشنیازها' $script:clBrand $script:clMuted
+# Which prerequisite screen the runtime and the installer file call for:
+# Auto (the automatic installation, tried once a run), Ready, Installer (the
+# install button) or Missing (no installer file).
+function Select-PrereqScreen {
+    param($Node, [string]$Installer, [bool]$AutoTried)
+    $ready = ($null -ne $Node -and $Node.Major -ge $RequiredNodeMajor)
+    if (-not $ready -and $Installer -and -not $AutoTried) { return 'Auto' }
+    if ($ready) { return 'Ready' }
+    if ($Installer) { return 'Installer' }
+    return 'Missing'
+}
 
+# The top of the prerequisite screen; then the runtime and the installer
+# file are looked for afresh. Gives them and the screen they call for.
+function Open-PrereqScreen {
+    param([string]$AppDir, [string]$PackDir)
+    Enter-Screen '①  بررسی پیشنیازها' $script:clBrand $script:clMuted
     [void](Add-Text 'بررسی پیشنیازها' $script:fHead)
     [void](Add-Text 'ابتدا پیشنیاز اجرا بررسی میشود.' $script:fSmall $script:clMuted 20)
     Add-Gap 14
-
     $node = Find-Node
-    $inst = Find-Installer
-    $ready = ($null -ne $node -and $node.Major -ge $RequiredNodeMajor)
+    $inst = Find-Installer $AppDir $PackDir
+    return New-Object PSObject -Property @{ Node = $node; Installer = $inst; Screen = (Select-PrereqScreen $node $inst $script:AutoTried) }
+}
 
-    if (-not $ready -and $inst -and -not $script:AutoTried) {
+# The prerequisite screen. When the automatic installation is due, it is
+# announced and run first, and the screen is then opened afresh.
+function Show-Step1 {
+    $check = Open-PrereqScreen $AppDir $PackDir
+    if ($check.Screen -eq 'Auto') {
         $script:AutoTried = $true
-        [void](Add-Text 'نصب پیشنیاز اجرا' $script:fHead)
-        [void](Add-Path $inst)
-        Add-Gap 10
-        [void](Add-Text 'پیشنیاز روی این سیستم نیست. نصب خودکار شروع میشود.')
-        Set-Status 'نصب پیشنیاز...'
-        [System.Windows.Forms.Application]::DoEvents()
-        Install-Node
-        return
+        Show-PrereqAutoInstall $check.Installer
+        Invoke-NodeInstallation $AppDir $PackDir
+        $check = Open-PrereqScreen $AppDir $PackDir
     }
-
-    if ($ready) {
-        [void](Add-Box ('✓    پیشنیاز اجرا نصب است        —        ' + $node.Version) 56 $script:clOk)
-        Add-Gap 16
-        [void](Add-Text 'همهچیز آماده است. برای ادامه دکمهی «مرحله بعد» را بزنید.')
-        Set-Status 'پیشنیازها کامل است'
-        $script:btnMain.Text = 'مرحله بعد  ◄'
-        $script:MainAction = { Show-Step2 }
-        return
+    switch ($check.Screen) {
+        'Ready' { Show-PrereqReady $check.Node }
+        'Installer' { Show-PrereqInstaller $check.Node $check.Installer }
+        default { Show-PrereqMissing $check.Node (Get-PrereqFolder $AppDir $PackDir) }
     }
+}
 
-    if ($null -ne $node) {
-        [void](Add-Box ('!    پیشنیاز اجرا قدیمی است  —  ' + $node.Version + '  (نسخه ۱۸ یا بالاتر لازم است)') 56 $script:clWarn)
+function Show-PrereqAutoInstall {
+    param([string]$Installer)
+    [void](Add-Text 'نصب پیشنیاز اجرا' $script:fHead)
+    [void](Add-Path $Installer)
+    Add-Gap 10
+    [void](Add-Text 'پیشنیاز روی این سیستم نیست. نصب خودکار شروع میشود.')
+    Set-Status 'نصب پیشنیاز...'
+    [System.Windows.Forms.Application]::DoEvents()
+}
+
+function Show-PrereqReady {
+    param($Node)
+    [void](Add-Box ('✓    پیشنیاز اجرا نصب است        —        ' + $Node.Version) 56 $script:clOk)
+    Add-Gap 16
+    [void](Add-Text 'همهچیز آماده است. برای ادامه دکمهی «مرحله بعد» را بزنید.')
+    Set-ScreenButtons 'پیشنیازها کامل است' 'مرحله بعد  ◄' { Show-Step2 }
+}
+
+# The box of a runtime that is too old, or missing.
+function Add-RuntimeBox {
+    param($Node)
+    if ($null -ne $Node) {
+        [void](Add-Box ('!    پیشنیاز اجرا قدیمی است  —  ' + $Node.Version + '  (نسخه ۱۸ یا بالاتر لازم است)') 56 $script:clWarn)
     } else {
         [void](Add-Box '✗    پیشنیاز اجرا روی این سیستم نصب نیست' 56 $script:clErr)
     }
     Add-Gap 16
+}
 
-    if ($inst) {
-        [void](Add-Text 'فایل نصب پیشنیاز پیدا شد:')
-        [void](Add-Path $inst)
-        Add-Gap 14
-        [void](Add-Text 'دکمهی «نصب پیشنیاز» را بزنید. نصب بدون پرسش انجام میشود.')
-        [void](Add-Text 'پس از پایان، خودکار دوباره بررسی میشود.' $script:fSmall $script:clMuted 20)
-        Set-Status 'در انتظار نصب پیشنیاز'
-        $script:btnMain.Text = 'نصب پیشنیاز'
-        $script:MainAction = { Install-Node }
-        $script:btnAlt.Text = 'بررسی دوباره'
-        $script:btnAlt.Visible = $true
-        $script:AltAction = { Show-Step1 }
-        return
-    }
+function Show-PrereqInstaller {
+    param($Node, [string]$Installer)
+    Add-RuntimeBox $Node
+    [void](Add-Text 'فایل نصب پیشنیاز پیدا شد:')
+    [void](Add-Path $Installer)
+    Add-Gap 14
+    [void](Add-Text 'دکمهی «نصب پیشنیاز» را بزنید. نصب بدون پرسش انجام میشود.')
+    [void](Add-Text 'پس از پایان، خودکار دوباره بررسی میشود.' $script:fSmall $script:clMuted 20)
+    Set-ScreenButtons 'در انتظار نصب پیشنیاز' 'نصب پیشنیاز' { Install-Node } 'بررسی دوباره' { Show-Step1 }
+}
 
+function Show-PrereqMissing {
+    param($Node, [string]$Folder)
+    Add-RuntimeBox $Node
     [void](Add-Text 'فایل نصب پیشنیاز در این پوشه پیدا نشد:')
-    [void](Add-Path (Get-PrereqFolder))
+    [void](Add-Path $Folder)
     Add-Gap 14
     [void](Add-Text 'فایل نصبی را در پوشهی بالا بگذارید و «بررسی دوباره» را بزنید.')
     Add-Gap 6
@@ -932,12 +968,7 @@ function Show-Step1 {
     $link.LinkColor = $script:clBrand
     $link.Add_LinkClicked({ Open-NodeDownloadPage })
     $script:stack.Controls.Add($link)
-    Set-Status 'فایل نصبی یافت نشد'
-    $script:btnMain.Text = 'بررسی دوباره'
-    $script:MainAction = { Show-Step1 }
-    $script:btnAlt.Text = 'باز کردن پوشه'
-    $script:btnAlt.Visible = $true
-    $script:AltAction = { Open-PrereqFolder }
+    Set-ScreenButtons 'فایل نصبی یافت نشد' 'بررسی دوباره' { Show-Step1 } 'باز کردن پوشه' { Open-PrereqFolder $AppDir $PackDir }
 }
 
 # The runtime's publisher: the common name in the subject of the certificate
@@ -1026,9 +1057,13 @@ function Invoke-NivraRuntimeInstaller {
     return $true
 }
 
-function Install-Node {
-    $file = Find-Installer
-    if (-not $file) { Show-Step1; return }
+# Runs the runtime installer file from a held copy whose signature passed;
+# a refusal or a failure is told in a message box. Shows no screen: the
+# prerequisite screen that follows is the caller's.
+function Invoke-NodeInstallation {
+    param([string]$AppDir, [string]$PackDir)
+    $file = Find-Installer $AppDir $PackDir
+    if (-not $file) { return }
     Set-Busy $true 'در حال نصب پیشنیاز — چند دقیقه صبر کنید...'
 
     # a copy that cannot be made or held counts as a failed installation
@@ -1039,7 +1074,6 @@ function Install-Node {
         if ($null -ne $copy -and -not (Test-NivraSignature $copy.Path)) {
             Set-Busy $false
             Show-NivraMessage ('امضای دیجیتال این فایل نصب پیشنیاز تأیید نشد و برای امنیت سیستم اجرا نمیشود:' + $NL + $file + $NL + $NL + 'فایل نصب را از سایت رسمی دوباره دریافت کنید.') 'Warning'
-            Show-Step1
             return
         }
         if ($null -ne $copy) {
@@ -1052,11 +1086,16 @@ function Install-Node {
     if (-not $ok) {
         Set-Busy $false
         Show-NivraMessage ('نصب خودکار پیشنیاز انجام نشد.' + $NL + $NL + 'روی این فایل دوبار کلیک کنید و مراحل را تمام کنید:' + $NL + $file) 'Warning'
-        Show-Step1
         return
     }
     Set-Busy $false 'بررسی نتیجه...'
     Start-Sleep -Milliseconds 900
+}
+
+# The install button: the runtime installation, then the prerequisite
+# screen afresh.
+function Install-Node {
+    Invoke-NodeInstallation $AppDir $PackDir
     Show-Step1
 }
 
@@ -1114,6 +1153,7 @@ function Invoke-NivraQuiet {
 # parent (exact repeats dropped); in the first folder that has any, the last
 # by name of the plain files named Nivra-Update-Package-*.zip in any letter case.
 function Find-PayloadZip {
+    param([string]$AppDir, [string]$PackDir)
     $dirs = New-Object System.Collections.Generic.List[string]
     $cands = @($PackDir, $AppDir, (Get-NivraParent $AppDir))
     foreach ($d in $cands) {
@@ -1638,12 +1678,12 @@ function New-NivraLogBox {
     return $t
 }
 
-# The first of <PackDir>, <AppDir> and Other holding Uninstall.exe, copied to
+# The first of the folders From holding Uninstall.exe, copied to
 # <Dest>\Uninstall.exe. Gives true when the file is in place.
 function Copy-NivraUninstaller {
-    param([string]$Other, [string]$Dest)
+    param([string[]]$From, [string]$Dest)
     $src = $null
-    foreach ($d in @($PackDir, $AppDir, $Other)) {
+    foreach ($d in $From) {
         if ([string]::IsNullOrEmpty($d)) { continue }
         $p = Join-NivraPath $d 'Uninstall.exe'
         if (Test-NivraFile $p) { $src = $p; break }
@@ -1750,10 +1790,10 @@ function Install-Folders {
 # The incoming application into <root>\App: copied, unpacked from an update
 # package, or already there.
 function Install-AppFiles {
-    param($P)
+    param($P, [string]$AppDir, [string]$PackDir)
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
     $same = ((Get-NivraLenientFullPath $AppDir) -ieq (Get-NivraLenientFullPath $P.App))
-    $zip = Find-PayloadZip
+    $zip = Find-PayloadZip $AppDir $PackDir
     if ($present -and -not $same) {
         return (Invoke-LoggedStep 'کپی فایلهای برنامه...' 'فایلها کپی شد' { Copy-Nivra $AppDir $P.App })
     }
@@ -1827,7 +1867,7 @@ function Install-Shortcuts {
 # inside it: the copy would then copy App and DBs into themselves. Compared
 # as full paths (dots, slashes and repeated separators resolved) in any letter case.
 function Test-NivraRootInIncoming {
-    param([string]$Root)
+    param([string]$Root, [string]$AppDir)
     if (-not (Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js'))) { return $false }
     $r = Get-NivraLenientFullPath $Root
     $a = Get-NivraLenientFullPath $AppDir
@@ -1840,13 +1880,13 @@ function Test-NivraRootInIncoming {
 # The steps after the folders, each only while no earlier one has failed;
 # gives true when all went through.
 function Invoke-InstallSteps {
-    param($P, $Node)
+    param($P, $Node, [string]$AppDir, [string]$PackDir)
     if (-not (Install-Folders $P)) { return $false }
-    $ok = Install-AppFiles $P
+    $ok = Install-AppFiles $P $AppDir $PackDir
     if (Test-NivraFile (Join-NivraPath $P.App 'bin' 'nivra.js')) { $target = $P.App } else { $target = $AppDir }
     $script:WorkDir = $target
     if (-not $ok) { return $false }
-    if (Copy-NivraUninstaller $target $P.App) { Write-Log '   ✓ برنامه حذف نصب آماده شد' }
+    if (Copy-NivraUninstaller @($PackDir, $AppDir, $target) $P.App) { Write-Log '   ✓ برنامه حذف نصب آماده شد' }
     if (-not (Install-Settings $P)) { return $false }
     if (-not (Install-Dependencies $target $Node.Path)) { return $false }
     Install-NetworkAccess $target
@@ -1866,7 +1906,7 @@ function Run-Install {
     $text = ''
     if ($null -ne $script:PathBox) { $text = $script:PathBox.Text }
     $p = Get-InstallPaths (Resolve-InstallRoot $text)
-    if (Test-NivraRootInIncoming $p.Root) {
+    if (Test-NivraRootInIncoming $p.Root $AppDir) {
         # refused before anything is made; the location screen stays as it was
         Write-Log '✗ محل نصب داخل پوشه برنامهای است که نصب میشود. پوشه دیگری انتخاب کنید.'
         Set-Busy $false 'آمادهی نصب'
@@ -1874,7 +1914,7 @@ function Run-Install {
     }
     if ($null -ne $script:PwaBox) { $script:WantPwa = [bool]$script:PwaBox.Checked } else { $script:WantPwa = $true }
 
-    $ok = Invoke-InstallSteps $p $node
+    $ok = Invoke-InstallSteps $p $node $AppDir $PackDir
 
     Set-Busy $false
     Reset-Buttons
@@ -1922,6 +1962,7 @@ function ConvertTo-VerField {
 }
 
 function Get-InstalledInfo {
+    param([string]$AppDir)
     $cfg = Get-NivraConfig
     if ($null -eq $cfg) { return $null }
     $dir = [string]$cfg.appDir
@@ -1938,7 +1979,7 @@ function Get-InstalledInfo {
 }
 
 function Show-ExistingInstall {
-    $info = Get-InstalledInfo
+    $info = Get-InstalledInfo $AppDir
     if ($null -eq $info) { Show-Step1; return }
     Enter-Screen 'نرمافزار نصب است' $script:clBrand $script:clMuted 'بهروزرسانی'
 
@@ -1992,9 +2033,9 @@ function Update-NivraConfigVersion {
 # The new application files over the installed folder: copied, or unpacked
 # from an update package. Gives true on success.
 function Update-AppFiles {
-    param([string]$Dir)
+    param([string]$Dir, [string]$AppDir, [string]$PackDir)
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
-    $zip = Find-PayloadZip
+    $zip = Find-PayloadZip $AppDir $PackDir
     if ($present) { return (Invoke-LoggedStep 'کپی فایلهای تازه...' 'فایلها بهروز شد' { Copy-Nivra $AppDir $Dir }) }
     if ($zip) { return (Invoke-LoggedStep 'استخراج بسته...' 'فایلها بهروز شد' { Expand-Payload $zip $Dir }) }
     Write-Log '✗ فایل برنامه پیدا نشد.'
@@ -2013,10 +2054,10 @@ function Run-Update {
 
     $dir = [string]$Info.AppDir
     Write-Log ('● محل برنامه: ' + $dir)
-    $ok = Update-AppFiles $dir
+    $ok = Update-AppFiles $dir $AppDir $PackDir
     if ($ok) {
         # neither step fails the update: the files are already in place
-        try { [void](Copy-NivraUninstaller $dir $dir) } catch { Write-NivraTrace $_ }
+        try { [void](Copy-NivraUninstaller @($PackDir, $AppDir, $dir) $dir) } catch { Write-NivraTrace $_ }
         try { Update-NivraConfigVersion $dir } catch { Write-NivraTrace $_ }
     }
 
