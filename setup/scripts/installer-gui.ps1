@@ -84,6 +84,8 @@ $cleaned = Get-CleanParams -AppDir $AppDir -PackDir $PackDir -ScriptDir $ScriptD
 $AppDir = $cleaned.AppDir
 $PackDir = $cleaned.PackDir
 Remove-Variable -Name cleaned
+# Only the window's start and its screens read AppDir and PackDir here; they
+# hand them on to the helpers as parameters.
 
 # ---------------------------------------------------------------------------
 # Small helpers
@@ -173,6 +175,17 @@ function Find-NivraOnPath {
     return $null
 }
 
+# A failure that the user is spared still leaves one line in the error
+# stream, which reaches the run log: where it was caught and its message.
+# It stays a non-terminating error whatever the caller's error action.
+function Write-NivraTrace {
+    param($ErrorRecord)
+    $at = (Get-PSCallStack)[1]
+    $text = ([string]$ErrorRecord) -replace '\s*[\r\n]+\s*', ' '
+    $line = 'passed over in {0} (line {1}): {2}' -f $at.FunctionName, $at.ScriptLineNumber, $text
+    Write-Error -Message $line -ErrorAction Continue
+}
+
 function Get-NivraTemp {
     if (-not [string]::IsNullOrEmpty($env:TEMP)) { return $env:TEMP }
     return [System.IO.Path]::GetTempPath()
@@ -250,6 +263,7 @@ function Read-NivraFontBytes {
         }
         return , $bytes
     } catch {
+        Write-NivraTrace $_
         return $null
     } finally {
         if ($null -ne $stream) { $stream.Dispose() }
@@ -301,19 +315,23 @@ function Add-NivraMemoryFont {
         $gdi = Get-NivraGdiFonts
         [UInt32]$faces = 0
         [void]$gdi::AddFontMemResourceEx($memory, [UInt32]$Bytes.Length, [IntPtr]::Zero, [ref]$faces)
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     return $true
 }
 
-# Loads the face called Name from Folder when its bytes are the shipped ones.
+# Loads the face at Path when its bytes are the shipped ones for its file
+# name.
 function Add-NivraFontFile {
-    param([string]$Folder, [string]$Name)
-    if ([string]::IsNullOrEmpty($Folder)) { return $false }
-    $path = Join-NivraPath $Folder $Name
-    if (-not (Test-NivraFile $path)) { return $false }
-    $bytes = Read-NivraFontBytes $path
+    param([string]$Path)
+    if ([string]::IsNullOrEmpty($Path)) { return $false }
+    if (-not (Test-NivraFile $Path)) { return $false }
+    $bytes = Read-NivraFontBytes $Path
     if ($null -eq $bytes) { return $false }
-    if ((Get-NivraSha256Text $bytes) -ne (Get-NivraFontDigest $Name)) { return $false }
+    $name = $Path.Substring($Path.LastIndexOfAny([char[]]@([char]'\', [char]'/')) + 1)
+    if ((Get-NivraSha256Text $bytes) -ne (Get-NivraFontDigest $name)) {
+        Write-NivraTrace ('font not loaded, its bytes are not the shipped ones: ' + $Path)
+        return $false
+    }
     return (Add-NivraMemoryFont $bytes)
 }
 
@@ -327,8 +345,8 @@ function Load-NivraFonts {
     }
     foreach ($dir in $folders) {
         if ([string]::IsNullOrEmpty($dir)) { continue }
-        [void](Add-NivraFontFile $dir 'Vazirmatn-Regular.ttf')
-        [void](Add-NivraFontFile $dir 'Vazirmatn-Bold.ttf')
+        [void](Add-NivraFontFile (Join-NivraPath $dir 'Vazirmatn-Regular.ttf'))
+        [void](Add-NivraFontFile (Join-NivraPath $dir 'Vazirmatn-Bold.ttf'))
         if ($script:FontCol.Families.Count -ge 1) { break }
     }
     if ($script:FontCol.Families.Count -ge 1) { $script:FamReg = $script:FontCol.Families[0] }
@@ -345,13 +363,13 @@ function NewFont {
     if ($null -ne $script:FamReg) {
         try {
             return (New-Object -TypeName System.Drawing.Font -ArgumentList @($script:FamReg, $Size, $style) -ErrorAction Stop)
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     foreach ($name in @('Vazirmatn', 'Tahoma', 'Segoe UI', 'Arial')) {
         try {
             $fam = New-Object -TypeName System.Drawing.FontFamily -ArgumentList @($name) -ErrorAction Stop
             return (New-Object -TypeName System.Drawing.Font -ArgumentList @($fam, $Size, $style) -ErrorAction Stop)
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     return (New-Object -TypeName System.Drawing.Font -ArgumentList @('Microsoft Sans Serif', $Size, $style))
 }
@@ -459,12 +477,12 @@ function Write-Log {
 }
 
 function Hide-HScroll {
-    try { $script:stack.HorizontalScroll.Maximum = 0 } catch { }
-    try { $script:stack.HorizontalScroll.Visible = $false } catch { }
-    try { $script:stack.HorizontalScroll.Enabled = $false } catch { }
-    try { $script:body.HorizontalScroll.Visible = $false } catch { }
-    try { $script:outer.HorizontalScroll.Visible = $false } catch { }
-    try { $script:form.HorizontalScroll.Visible = $false } catch { }
+    try { $script:stack.HorizontalScroll.Maximum = 0 } catch { Write-NivraTrace $_ }
+    try { $script:stack.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
+    try { $script:stack.HorizontalScroll.Enabled = $false } catch { Write-NivraTrace $_ }
+    try { $script:body.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
+    try { $script:outer.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
+    try { $script:form.HorizontalScroll.Visible = $false } catch { Write-NivraTrace $_ }
 }
 
 # What every screen does first: set the step labels (step 2's text only when
@@ -491,14 +509,8 @@ function Set-Status {
 # The window
 # ---------------------------------------------------------------------------
 
-function Initialize-NivraUi {
-    # 1. error action, assemblies, visual styles
-    $script:ErrorActionPreference = 'Continue'
-    Add-Type -AssemblyName System.Windows.Forms
-    Add-Type -AssemblyName System.Drawing
-    [System.Windows.Forms.Application]::EnableVisualStyles()
-
-    # 2. fonts and colours
+# Fonts and colours, made once before the window.
+function Initialize-InstallerStyle {
     $script:FontCol = New-Object System.Drawing.Text.PrivateFontCollection
     $script:FamReg = $null
     Load-NivraFonts
@@ -512,15 +524,18 @@ function Initialize-NivraUi {
     $script:clWarn = [System.Drawing.Color]::FromArgb(217, 119, 6)
     $script:clLine = [System.Drawing.Color]::FromArgb(226, 232, 240)
     $script:clSoft = [System.Drawing.Color]::FromArgb(241, 245, 249)
+    $script:clWhite = [System.Drawing.Color]::FromArgb(255, 255, 255)
     $script:fTitle = NewFont 15 $true
     $script:fHead = NewFont 11 $true
     $script:fStep = NewFont 10 $true
     $script:fBody = NewFont 10
     $script:fSmall = NewFont 8.5
     $script:fMono = New-Object System.Drawing.Font('Consolas', [single]8.5)
-    $white = [System.Drawing.Color]::FromArgb(255, 255, 255)
+}
 
-    # 3. the window and its strips
+# The window itself, with the incoming application's icon when it has one.
+function New-InstallerForm {
+    param([string]$AppFolder)
     $f = New-Object System.Windows.Forms.Form
     $f.Text = 'نصب نرمافزار حسابداری نیورا'
     $f.ClientSize = New-Object System.Drawing.Size(640, 600)
@@ -534,27 +549,17 @@ function Initialize-NivraUi {
     $f.RightToLeftLayout = $true
     $f.AutoScroll = $false
     $f.Padding = New-Object System.Windows.Forms.Padding(0)
-    $iconPath = Join-NivraPath $AppDir 'public' 'icon.ico'
+    $iconPath = Join-NivraPath $AppFolder 'public' 'icon.ico'
     if (Test-NivraFile $iconPath) {
-        try { $f.Icon = New-Object System.Drawing.Icon($iconPath) } catch { }
+        try { $f.Icon = New-Object System.Drawing.Icon($iconPath) } catch { Write-NivraTrace $_ }
     }
-    $script:form = $f
+    return $f
+}
 
-    # header: title (Fill) first, then the logo (Right)
-    $header = New-Object System.Windows.Forms.Panel
-    $header.Dock = [System.Windows.Forms.DockStyle]::Top
-    $header.Height = 76
-    $header.BackColor = $script:clBrand
-    $header.Padding = New-Object System.Windows.Forms.Padding(20, 0, 20, 0)
-    $title = New-Object System.Windows.Forms.Label
-    $title.Dock = [System.Windows.Forms.DockStyle]::Fill
-    $title.Text = 'نصب نیورا  —  نرمافزار حسابداری'
-    $title.Font = $script:fTitle
-    $title.ForeColor = $white
-    $title.TextAlign = [System.Drawing.ContentAlignment]::MiddleRight
-    $title.Padding = New-Object System.Windows.Forms.Padding(0, 0, 12, 0)
-    $logo = $null
-    $markPath = Join-NivraPath $AppDir 'public' 'icon-mark.png'
+# The incoming application's mark, or the first letter of its name.
+function New-InstallerLogo {
+    param([string]$AppFolder)
+    $markPath = Join-NivraPath $AppFolder 'public' 'icon-mark.png'
     if (Test-NivraFile $markPath) {
         try {
             # read whole into memory: the file is not left locked
@@ -567,25 +572,55 @@ function Initialize-NivraUi {
             $pb.SizeMode = [System.Windows.Forms.PictureBoxSizeMode]::Zoom
             $pb.BackColor = [System.Drawing.Color]::Transparent
             $pb.Image = $img
-            $logo = $pb
-        } catch { $logo = $null }
+            return $pb
+        } catch { Write-NivraTrace $_ }
     }
-    if ($null -eq $logo) {
-        $ll = New-Object System.Windows.Forms.Label
-        $ll.Width = 56
-        $ll.Dock = [System.Windows.Forms.DockStyle]::Right
-        $ll.Text = 'نیورا'.Substring(0, 1)
-        $ll.Font = NewFont 26 $true
-        $ll.ForeColor = $white
-        $ll.TextAlign = [System.Drawing.ContentAlignment]::MiddleCenter
-        $logo = $ll
-    }
+    $ll = New-Object System.Windows.Forms.Label
+    $ll.Width = 56
+    $ll.Dock = [System.Windows.Forms.DockStyle]::Right
+    $ll.Text = 'نیورا'.Substring(0, 1)
+    $ll.Font = NewFont 26 $true
+    $ll.ForeColor = $script:clWhite
+    $ll.TextAlign = [System.Drawing.ContentAlignment]::MiddleCenter
+    return $ll
+}
+
+# Title (Fill) first, then the logo (Right): the title does not run under it.
+function New-InstallerHeader {
+    param([string]$AppFolder)
+    $header = New-Object System.Windows.Forms.Panel
+    $header.Dock = [System.Windows.Forms.DockStyle]::Top
+    $header.Height = 76
+    $header.BackColor = $script:clBrand
+    $header.Padding = New-Object System.Windows.Forms.Padding(20, 0, 20, 0)
+    $title = New-Object System.Windows.Forms.Label
+    $title.Dock = [System.Windows.Forms.DockStyle]::Fill
+    $title.Text = 'نصب نیورا  —  نرمافزار حسابداری'
+    $title.Font = $script:fTitle
+    $title.ForeColor = $script:clWhite
+    $title.TextAlign = [System.Drawing.ContentAlignment]::MiddleRight
+    $title.Padding = New-Object System.Windows.Forms.Padding(0, 0, 12, 0)
+    $logo = New-InstallerLogo $AppFolder
     $header.Controls.Add($title)
     $header.Controls.Add($logo)
     $script:header = $header
     $script:logo = $logo
+    return $header
+}
 
-    # step bar
+function New-StepLabel {
+    param([string]$Text, $Font, $Color)
+    $l = New-Object System.Windows.Forms.Label
+    $l.AutoSize = $true
+    $l.Anchor = [System.Windows.Forms.AnchorStyles]::None
+    $l.Text = $Text
+    if ($null -ne $Font) { $l.Font = $Font }
+    $l.ForeColor = $Color
+    return $l
+}
+
+# The two step labels and the arrow, in a right-to-left table of one row.
+function New-InstallerStepBar {
     $stepBar = New-Object System.Windows.Forms.Panel
     $stepBar.Dock = [System.Windows.Forms.DockStyle]::Top
     $stepBar.Height = 44
@@ -599,31 +634,21 @@ function Initialize-NivraUi {
     [void]$steps.ColumnStyles.Add((New-Object System.Windows.Forms.ColumnStyle([System.Windows.Forms.SizeType]::Percent, [single]100)))
     $steps.RightToLeft = [System.Windows.Forms.RightToLeft]::Yes
     $steps.Padding = New-Object System.Windows.Forms.Padding(20, 0, 20, 0)
-    $script:lblStep1 = New-Object System.Windows.Forms.Label
-    $script:lblStep1.AutoSize = $true
-    $script:lblStep1.Anchor = [System.Windows.Forms.AnchorStyles]::None
-    $script:lblStep1.Text = '①  بررسی پیشنیازها'
-    $script:lblStep1.Font = $script:fStep
-    $script:lblStep1.ForeColor = $script:clBrand
-    $script:lblArrow = New-Object System.Windows.Forms.Label
-    $script:lblArrow.AutoSize = $true
-    $script:lblArrow.Anchor = [System.Windows.Forms.AnchorStyles]::None
-    $script:lblArrow.Text = '   ◄   '
-    $script:lblArrow.ForeColor = $script:clMuted
-    $script:lblStep2 = New-Object System.Windows.Forms.Label
-    $script:lblStep2.AutoSize = $true
-    $script:lblStep2.Anchor = [System.Windows.Forms.AnchorStyles]::None
-    $script:lblStep2.Text = '②  نصب نیورا'
-    $script:lblStep2.Font = $script:fStep
-    $script:lblStep2.ForeColor = $script:clMuted
+    $script:lblStep1 = New-StepLabel '①  بررسی پیشنیازها' $script:fStep $script:clBrand
+    $script:lblArrow = New-StepLabel '   ◄   ' $null $script:clMuted
+    $script:lblStep2 = New-StepLabel '②  نصب نیورا' $script:fStep $script:clMuted
     $steps.Controls.Add($script:lblStep1, 0, 0)
     $steps.Controls.Add($script:lblArrow, 1, 0)
     $steps.Controls.Add($script:lblStep2, 2, 0)
     $stepBar.Controls.Add($steps)
     $script:stepBar = $stepBar
     $script:stepTable = $steps
+    return $stepBar
+}
 
-    # footer: main button, gap, second button, all docked right
+# Main button, gap, second button, all docked right, and the two click
+# handlers, attached once: each runs the action that the screen has set.
+function New-InstallerFooter {
     $footer = New-Object System.Windows.Forms.Panel
     $footer.Dock = [System.Windows.Forms.DockStyle]::Bottom
     $footer.Height = 66
@@ -633,7 +658,7 @@ function Initialize-NivraUi {
     $bm.Width = 150
     $bm.Dock = [System.Windows.Forms.DockStyle]::Right
     $bm.BackColor = $script:clBrand
-    $bm.ForeColor = $white
+    $bm.ForeColor = $script:clWhite
     $bm.FlatStyle = [System.Windows.Forms.FlatStyle]::Flat
     $bm.FlatAppearance.BorderSize = 0
     $bm.Font = NewFont 10 $true
@@ -658,11 +683,13 @@ function Initialize-NivraUi {
     $script:footerGap = $gap
     $script:btnMain = $bm
     $script:btnAlt = $ba
-    # the click handlers, attached once
     $bm.Add_Click({ if ($null -ne $script:MainAction) { & $script:MainAction } })
     $ba.Add_Click({ if ($null -ne $script:AltAction) { & $script:AltAction } })
+    return $footer
+}
 
-    # status row
+# The status line, a row of its own across the window.
+function New-InstallerStatusRow {
     $statusBar = New-Object System.Windows.Forms.Panel
     $statusBar.Dock = [System.Windows.Forms.DockStyle]::Bottom
     $statusBar.Height = 32
@@ -675,16 +702,22 @@ function Initialize-NivraUi {
     $script:lblStatus.AutoEllipsis = $true
     $statusBar.Controls.Add($script:lblStatus)
     $script:statusBar = $statusBar
+    return $statusBar
+}
 
-    # progress bar
+function New-InstallerProgressBar {
     $script:progress = New-Object System.Windows.Forms.ProgressBar
     $script:progress.Dock = [System.Windows.Forms.DockStyle]::Bottom
     $script:progress.Height = 5
     $script:progress.Style = [System.Windows.Forms.ProgressBarStyle]::Marquee
     $script:progress.MarqueeAnimationSpeed = 0
     $script:progress.Visible = $false
+    return $script:progress
+}
 
-    # content area: margin panel, content panel, content stack
+# The content area: margin panel, content panel, and the content stack that
+# the screens fill.
+function New-InstallerContent {
     $outer = New-Object System.Windows.Forms.Panel
     $outer.Dock = [System.Windows.Forms.DockStyle]::Fill
     $outer.BackColor = $script:clBg
@@ -709,8 +742,11 @@ function Initialize-NivraUi {
     $script:outer = $outer
     $script:body = $body
     $script:stack = $stack
+    return $outer
+}
 
-    # 4. script-scope state
+# The state that the screens share, at its initial values.
+function Reset-InstallerState {
     $script:MainAction = $null
     $script:AltAction = $null
     $script:LogBox = $null
@@ -724,16 +760,32 @@ function Initialize-NivraUi {
     $script:Existing = $null
     $script:WorkDir = $null
     $script:ShownOnce = $false
+}
 
-    # 5. strips in docking order: the last added takes its edge first
+# Builds the window, not yet shown; its first screen comes with the first
+# Shown event, once the window is on the screen.
+function Initialize-NivraUi {
+    $script:ErrorActionPreference = 'Continue'
+    Add-Type -AssemblyName System.Windows.Forms
+    Add-Type -AssemblyName System.Drawing
+    [System.Windows.Forms.Application]::EnableVisualStyles()
+    Initialize-InstallerStyle
+    $f = New-InstallerForm $AppDir
+    $script:form = $f
+    $header = New-InstallerHeader $AppDir
+    $stepBar = New-InstallerStepBar
+    $footer = New-InstallerFooter
+    $statusBar = New-InstallerStatusRow
+    $progress = New-InstallerProgressBar
+    $outer = New-InstallerContent
+    Reset-InstallerState
+    # in docking order: the last added takes its edge first
     $f.Controls.Add($outer)
     $f.Controls.Add($statusBar)
     $f.Controls.Add($footer)
-    $f.Controls.Add($script:progress)
+    $f.Controls.Add($progress)
     $f.Controls.Add($stepBar)
     $f.Controls.Add($header)
-
-    # 6. the first screen, once, after the window is on the screen
     $f.Add_Shown({ Invoke-NivraShown })
 }
 
@@ -742,7 +794,7 @@ function Invoke-NivraShown {
     $script:ShownOnce = $true
     try {
         Hide-HScroll
-        $info = Get-InstalledInfo
+        $info = Get-InstalledInfo $AppDir
         if ($null -ne $info) { Show-ExistingInstall } else { Show-Step1 }
     } catch {
         Show-NivraMessage (Get-NivraErrorText $_) 'Error'
@@ -786,7 +838,7 @@ function Write-NivraCrashLog {
             $err = [Console]::OpenStandardError()
             $err.Write($bytes, 0, $bytes.Length)
             $err.Flush()
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
 }
 
@@ -799,7 +851,7 @@ function Invoke-NivraInstaller {
     } catch {
         $rec = $_
         Write-NivraCrashLog $rec
-        try { Show-NivraMessage (Get-NivraErrorText $rec) 'Error' } catch { }
+        try { Show-NivraMessage (Get-NivraErrorText $rec) 'Error' } catch { Write-NivraTrace $_ }
         return 1
     }
 }
@@ -819,12 +871,12 @@ function Get-NivraStoredPath {
 }
 
 function Find-Node {
-    try { $env:Path = Get-NivraStoredPath } catch { }
+    try { $env:Path = Get-NivraStoredPath } catch { Write-NivraTrace $_ }
     $cands = @()
     try {
         $cmd = Get-Command -Name 'node' -CommandType Application -ErrorAction SilentlyContinue | Select-Object -First 1
         if ($null -ne $cmd -and $cmd.Path) { $cands += $cmd.Path }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($env:ProgramFiles)) { $cands += (Join-NivraPath $env:ProgramFiles 'nodejs' 'node.exe') }
     $pf86 = [Environment]::GetEnvironmentVariable('ProgramFiles(x86)')
     if (-not [string]::IsNullOrEmpty($pf86)) { $cands += (Join-NivraPath $pf86 'nodejs' 'node.exe') }
@@ -838,12 +890,13 @@ function Find-Node {
             if ($text -match '^v(\d+)\.') {
                 return New-Object PSObject -Property @{ Path = $c; Version = $text; Major = [int]$Matches[1] }
             }
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     return $null
 }
 
 function Get-SearchRoots {
+    param([string]$AppDir, [string]$PackDir)
     $list = New-Object System.Collections.Generic.List[string]
     $base = @()
     if (-not [string]::IsNullOrEmpty($PackDir)) { $base += $PackDir }
@@ -879,13 +932,14 @@ function Find-LastFileByName {
                 $names.Sort([System.StringComparer]::OrdinalIgnoreCase)
                 return (Join-NivraPath $dir $names[$names.Count - 1])
             }
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     return $null
 }
 
 function Find-Installer {
-    return (Find-LastFileByName @(Get-SearchRoots) {
+    param([string]$AppDir, [string]$PackDir)
+    return (Find-LastFileByName @(Get-SearchRoots $AppDir $PackDir) {
         param($name)
         $ext = [System.IO.Path]::GetExtension($name)
         ($name -like 'node*' -and ($ext -eq '.msi' -or $ext -eq '.exe'))
@@ -893,6 +947,7 @@ function Find-Installer {
 }
 
 function Get-PrereqFolder {
+    param([string]$AppDir, [string]$PackDir)
     if (Test-NivraFolder $PackDir) { return $PackDir }
     $p = Join-NivraPath $AppDir 'Prerequisites'
     if (Test-NivraFolder $p) { return $p }
@@ -900,75 +955,106 @@ function Get-PrereqFolder {
 }
 
 function Open-PrereqFolder {
-    $dir = Get-PrereqFolder
+    param([string]$AppDir, [string]$PackDir)
+    $dir = Get-PrereqFolder $AppDir $PackDir
     try {
         if (-not (Test-NivraFolder $dir)) { [void][System.IO.Directory]::CreateDirectory($dir) }
         $explorer = Get-NivraSystemProgram 'explorer.exe' ''
         if ($null -ne $explorer) { [void](Invoke-NivraProcess -FilePath $explorer -Arguments ('"' + $dir + '"')) }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
 }
 
 function Open-NodeDownloadPage {
-    try { [void](Invoke-NivraProcess -FilePath $NodeDownloadPage) } catch { }
+    try { [void](Invoke-NivraProcess -FilePath $NodeDownloadPage) } catch { Write-NivraTrace $_ }
 }
 
-function Show-Step1 {
-    Enter-Screen '①  بررسی پیشنیازها' $script:clBrand $script:clMuted
+# Which prerequisite screen the runtime and the installer file call for:
+# Auto (the automatic installation, tried once a run), Ready, Installer (the
+# install button) or Missing (no installer file).
+function Select-PrereqScreen {
+    param($Node, [string]$Installer, [bool]$AutoTried)
+    $ready = ($null -ne $Node -and $Node.Major -ge $RequiredNodeMajor)
+    if (-not $ready -and $Installer -and -not $AutoTried) { return 'Auto' }
+    if ($ready) { return 'Ready' }
+    if ($Installer) { return 'Installer' }
+    return 'Missing'
+}
 
+# The top of the prerequisite screen; then the runtime and the installer
+# file are looked for afresh. Gives them and the screen they call for.
+function Open-PrereqScreen {
+    param([string]$AppDir, [string]$PackDir)
+    Enter-Screen '①  بررسی پیشنیازها' $script:clBrand $script:clMuted
     [void](Add-Text 'بررسی پیشنیازها' $script:fHead)
     [void](Add-Text 'ابتدا پیشنیاز اجرا بررسی میشود.' $script:fSmall $script:clMuted 20)
     Add-Gap 14
-
     $node = Find-Node
-    $inst = Find-Installer
-    $ready = ($null -ne $node -and $node.Major -ge $RequiredNodeMajor)
+    $inst = Find-Installer $AppDir $PackDir
+    return New-Object PSObject -Property @{ Node = $node; Installer = $inst; Screen = (Select-PrereqScreen $node $inst $script:AutoTried) }
+}
 
-    if (-not $ready -and $inst -and -not $script:AutoTried) {
+# The prerequisite screen. When the automatic installation is due, it is
+# announced and run first, and the screen is then opened afresh.
+function Show-Step1 {
+    $check = Open-PrereqScreen $AppDir $PackDir
+    if ($check.Screen -eq 'Auto') {
         $script:AutoTried = $true
-        [void](Add-Text 'نصب پیشنیاز اجرا' $script:fHead)
-        [void](Add-Path $inst)
-        Add-Gap 10
-        [void](Add-Text 'پیشنیاز روی این سیستم نیست. نصب خودکار شروع میشود.')
-        Set-Status 'نصب پیشنیاز...'
-        [System.Windows.Forms.Application]::DoEvents()
-        Install-Node
-        return
+        Show-PrereqAutoInstall $check.Installer
+        Invoke-NodeInstallation $AppDir $PackDir
+        $check = Open-PrereqScreen $AppDir $PackDir
     }
-
-    if ($ready) {
-        [void](Add-Box ('✓    پیشنیاز اجرا نصب است        —        ' + $node.Version) 56 $script:clOk)
-        Add-Gap 16
-        [void](Add-Text 'همهچیز آماده است. برای ادامه دکمهی «مرحله بعد» را بزنید.')
-        Set-Status 'پیشنیازها کامل است'
-        $script:btnMain.Text = 'مرحله بعد  ◄'
-        $script:MainAction = { Show-Step2 }
-        return
+    switch ($check.Screen) {
+        'Ready' { Show-PrereqReady $check.Node }
+        'Installer' { Show-PrereqInstaller $check.Node $check.Installer }
+        default { Show-PrereqMissing $check.Node (Get-PrereqFolder $AppDir $PackDir) }
     }
+}
 
-    if ($null -ne $node) {
-        [void](Add-Box ('!    پیشنیاز اجرا قدیمی است  —  ' + $node.Version + '  (نسخه ۱۸ یا بالاتر لازم است)') 56 $script:clWarn)
+function Show-PrereqAutoInstall {
+    param([string]$Installer)
+    [void](Add-Text 'نصب پیشنیاز اجرا' $script:fHead)
+    [void](Add-Path $Installer)
+    Add-Gap 10
+    [void](Add-Text 'پیشنیاز روی این سیستم نیست. نصب خودکار شروع میشود.')
+    Set-Status 'نصب پیشنیاز...'
+    [System.Windows.Forms.Application]::DoEvents()
+}
+
+function Show-PrereqReady {
+    param($Node)
+    [void](Add-Box ('✓    پیشنیاز اجرا نصب است        —        ' + $Node.Version) 56 $script:clOk)
+    Add-Gap 16
+    [void](Add-Text 'همهچیز آماده است. برای ادامه دکمهی «مرحله بعد» را بزنید.')
+    Set-ScreenButtons 'پیشنیازها کامل است' 'مرحله بعد  ◄' { Show-Step2 }
+}
+
+# The box of a runtime that is too old, or missing.
+function Add-RuntimeBox {
+    param($Node)
+    if ($null -ne $Node) {
+        [void](Add-Box ('!    پیشنیاز اجرا قدیمی است  —  ' + $Node.Version + '  (نسخه ۱۸ یا بالاتر لازم است)') 56 $script:clWarn)
     } else {
         [void](Add-Box '✗    پیشنیاز اجرا روی این سیستم نصب نیست' 56 $script:clErr)
     }
     Add-Gap 16
+}
 
-    if ($inst) {
-        [void](Add-Text 'فایل نصب پیشنیاز پیدا شد:')
-        [void](Add-Path $inst)
-        Add-Gap 14
-        [void](Add-Text 'دکمهی «نصب پیشنیاز» را بزنید. نصب بدون پرسش انجام میشود.')
-        [void](Add-Text 'پس از پایان، خودکار دوباره بررسی میشود.' $script:fSmall $script:clMuted 20)
-        Set-Status 'در انتظار نصب پیشنیاز'
-        $script:btnMain.Text = 'نصب پیشنیاز'
-        $script:MainAction = { Install-Node }
-        $script:btnAlt.Text = 'بررسی دوباره'
-        $script:btnAlt.Visible = $true
-        $script:AltAction = { Show-Step1 }
-        return
-    }
+function Show-PrereqInstaller {
+    param($Node, [string]$Installer)
+    Add-RuntimeBox $Node
+    [void](Add-Text 'فایل نصب پیشنیاز پیدا شد:')
+    [void](Add-Path $Installer)
+    Add-Gap 14
+    [void](Add-Text 'دکمهی «نصب پیشنیاز» را بزنید. نصب بدون پرسش انجام میشود.')
+    [void](Add-Text 'پس از پایان، خودکار دوباره بررسی میشود.' $script:fSmall $script:clMuted 20)
+    Set-ScreenButtons 'در انتظار نصب پیشنیاز' 'نصب پیشنیاز' { Install-Node } 'بررسی دوباره' { Show-Step1 }
+}
 
+function Show-PrereqMissing {
+    param($Node, [string]$Folder)
+    Add-RuntimeBox $Node
     [void](Add-Text 'فایل نصب پیشنیاز در این پوشه پیدا نشد:')
-    [void](Add-Path (Get-PrereqFolder))
+    [void](Add-Path $Folder)
     Add-Gap 14
     [void](Add-Text 'فایل نصبی را در پوشهی بالا بگذارید و «بررسی دوباره» را بزنید.')
     Add-Gap 6
@@ -981,12 +1067,7 @@ function Show-Step1 {
     $link.LinkColor = $script:clBrand
     $link.Add_LinkClicked({ Open-NodeDownloadPage })
     $script:stack.Controls.Add($link)
-    Set-Status 'فایل نصبی یافت نشد'
-    $script:btnMain.Text = 'بررسی دوباره'
-    $script:MainAction = { Show-Step1 }
-    $script:btnAlt.Text = 'باز کردن پوشه'
-    $script:btnAlt.Visible = $true
-    $script:AltAction = { Open-PrereqFolder }
+    Set-ScreenButtons 'فایل نصبی یافت نشد' 'بررسی دوباره' { Show-Step1 } 'باز کردن پوشه' { Open-PrereqFolder $AppDir $PackDir }
 }
 
 # The runtime's publisher: the common name in the subject of the certificate
@@ -1053,8 +1134,8 @@ function New-NivraHeldCopy {
 function Remove-NivraHeldCopy {
     param($Copy)
     if ($null -eq $Copy) { return }
-    try { $Copy.Handle.Dispose() } catch { }
-    try { [System.IO.Directory]::Delete($Copy.Folder, $true) } catch { }
+    try { $Copy.Handle.Dispose() } catch { Write-NivraTrace $_ }
+    try { [System.IO.Directory]::Delete($Copy.Folder, $true) } catch { Write-NivraTrace $_ }
 }
 
 # Runs the runtime installer (the held copy); true when it went through.
@@ -1075,9 +1156,13 @@ function Invoke-NivraRuntimeInstaller {
     return $true
 }
 
-function Install-Node {
-    $file = Find-Installer
-    if (-not $file) { Show-Step1; return }
+# Runs the runtime installer file from a held copy whose signature passed;
+# a refusal or a failure is told in a message box. Shows no screen: the
+# prerequisite screen that follows is the caller's.
+function Invoke-NodeInstallation {
+    param([string]$AppDir, [string]$PackDir)
+    $file = Find-Installer $AppDir $PackDir
+    if (-not $file) { return }
     Set-Busy $true 'در حال نصب پیشنیاز — چند دقیقه صبر کنید...'
 
     # a copy that cannot be made or held counts as a failed installation
@@ -1088,7 +1173,6 @@ function Install-Node {
         if ($null -ne $copy -and -not (Test-NivraSignature $copy.Path)) {
             Set-Busy $false
             Show-NivraMessage ('امضای دیجیتال این فایل نصب پیشنیاز تأیید نشد و برای امنیت سیستم اجرا نمیشود:' + $NL + $file + $NL + $NL + 'فایل نصب را از سایت رسمی دوباره دریافت کنید.') 'Warning'
-            Show-Step1
             return
         }
         if ($null -ne $copy) {
@@ -1101,11 +1185,16 @@ function Install-Node {
     if (-not $ok) {
         Set-Busy $false
         Show-NivraMessage ('نصب خودکار پیشنیاز انجام نشد.' + $NL + $NL + 'روی این فایل دوبار کلیک کنید و مراحل را تمام کنید:' + $NL + $file) 'Warning'
-        Show-Step1
         return
     }
     Set-Busy $false 'بررسی نتیجه...'
     Wait-NivraPause 900
+}
+
+# The install button: the runtime installation, then the prerequisite
+# screen afresh.
+function Install-Node {
+    Invoke-NodeInstallation $AppDir $PackDir
     Show-Step1
 }
 
@@ -1121,12 +1210,14 @@ function Ensure-Dir {
     [void][System.IO.Directory]::CreateDirectory($Path)
 }
 
-# Full path without trailing separators, or the text itself when it cannot be made full.
-function Get-NivraFullPath {
+# Full path without trailing separators, or the text itself when it cannot be
+# made full: for comparing folders and naming a working folder. (The
+# uninstall script's Get-NivraFullPath throws instead.)
+function Get-NivraLenientFullPath {
     param([string]$Path)
     if ([string]::IsNullOrEmpty($Path)) { return '' }
     $full = $Path
-    try { $full = [System.IO.Path]::GetFullPath($Path) } catch { }
+    try { $full = [System.IO.Path]::GetFullPath($Path) } catch { Write-NivraTrace $_ }
     $trimmed = $full.TrimEnd([char]'\', [char]'/')
     if ($trimmed -eq '') { return $full }
     return $trimmed
@@ -1161,6 +1252,7 @@ function Invoke-NivraQuiet {
 # parent (exact repeats dropped); in the first folder that has any, the last
 # by name of the plain files named Nivra-Update-Package-*.zip in any letter case.
 function Find-PayloadZip {
+    param([string]$AppDir, [string]$PackDir)
     $dirs = New-Object System.Collections.Generic.List[string]
     $cands = @($PackDir, $AppDir, (Get-NivraParent $AppDir))
     foreach ($d in $cands) {
@@ -1224,7 +1316,7 @@ function Expand-NivraZip {
 function Find-NivraBinRoot {
     param([string]$Folder)
     $files = @()
-    try { $files = [System.IO.Directory]::GetFiles($Folder) } catch { }
+    try { $files = [System.IO.Directory]::GetFiles($Folder) } catch { Write-NivraTrace $_ }
     [System.Array]::Sort($files, [System.StringComparer]::OrdinalIgnoreCase)
     foreach ($f in $files) {
         if ([System.IO.Path]::GetFileName($f) -ieq 'nivra.js' -and [System.IO.Path]::GetFileName($Folder) -ieq 'bin') {
@@ -1232,7 +1324,7 @@ function Find-NivraBinRoot {
         }
     }
     $subs = @()
-    try { $subs = [System.IO.Directory]::GetDirectories($Folder) } catch { }
+    try { $subs = [System.IO.Directory]::GetDirectories($Folder) } catch { Write-NivraTrace $_ }
     [System.Array]::Sort($subs, [System.StringComparer]::OrdinalIgnoreCase)
     foreach ($s in $subs) {
         $r = Find-NivraBinRoot $s
@@ -1243,8 +1335,8 @@ function Find-NivraBinRoot {
 
 function Expand-Payload {
     param([string]$Zip, [string]$Dest)
-    try { Add-Type -AssemblyName System.IO.Compression } catch { }
-    try { Add-Type -AssemblyName System.IO.Compression.FileSystem } catch { }
+    try { Add-Type -AssemblyName System.IO.Compression } catch { Write-NivraTrace $_ }
+    try { Add-Type -AssemblyName System.IO.Compression.FileSystem } catch { Write-NivraTrace $_ }
     $tmp = Join-NivraPath (Get-NivraTemp) ('nivra-unpack-' + [guid]::NewGuid().ToString('N'))
     try {
         Ensure-Dir $tmp
@@ -1259,7 +1351,7 @@ function Expand-Payload {
         if (-not (Test-NivraFile (Join-NivraPath $root 'bin' 'nivra.js'))) { throw 'ساختار فایل برنامه ناقص است.' }
         Copy-Nivra $root $Dest
     } finally {
-        try { if ([System.IO.Directory]::Exists($tmp)) { [System.IO.Directory]::Delete($tmp, $true) } } catch { }
+        try { if ([System.IO.Directory]::Exists($tmp)) { [System.IO.Directory]::Delete($tmp, $true) } } catch { Write-NivraTrace $_ }
     }
 }
 
@@ -1309,6 +1401,8 @@ function Get-PkgVersion {
 # Settings file
 # ---------------------------------------------------------------------------
 
+# %APPDATA%\Nivra\config.json; without APPDATA, under the system's
+# application-data folder.
 function Get-NivraConfigPath {
     $base = $env:APPDATA
     if ([string]::IsNullOrEmpty($base)) { $base = [Environment]::GetFolderPath('ApplicationData') }
@@ -1341,7 +1435,7 @@ function Write-NivraFileAtomic {
             [System.IO.File]::Move($tmp, $Path)
         }
     } finally {
-        try { if ([System.IO.File]::Exists($tmp)) { [System.IO.File]::Delete($tmp) } } catch { }
+        try { if ([System.IO.File]::Exists($tmp)) { [System.IO.File]::Delete($tmp) } } catch { Write-NivraTrace $_ }
     }
 }
 
@@ -1380,15 +1474,16 @@ function Get-NivraConfig {
 # Shortcuts and application start
 # ---------------------------------------------------------------------------
 
-# The names are made from their UTF-8 bytes, whatever code page this text is read in.
+# The names of the shortcuts, the same in the uninstall script, which removes
+# shortcuts of exactly these names. Like every Persian text here they are
+# literals: the launchers stage the script as UTF-16LE with a byte-order mark,
+# which Windows PowerShell reads without regard to the code page.
 function Get-NivraLinkName {
-    $b = [byte[]]@(0xD9, 0x86, 0xDB, 0x8C, 0xD9, 0x88, 0xD8, 0xB1, 0xD8, 0xA7)
-    return ([System.Text.Encoding]::UTF8.GetString($b) + '.lnk')
+    return 'نیورا.lnk'
 }
 
 function Get-NivraUninstallLinkName {
-    $b = [byte[]]@(0xD8, 0xAD, 0xD8, 0xB0, 0xD9, 0x81, 0x20, 0xD9, 0x86, 0xDB, 0x8C, 0xD9, 0x88, 0xD8, 0xB1, 0xD8, 0xA7)
-    return ([System.Text.Encoding]::UTF8.GetString($b) + '.lnk')
+    return 'حذف نیورا.lnk'
 }
 
 # Windows-only sources, each behind a function of its own so that tests can stand in for them.
@@ -1421,11 +1516,11 @@ function Get-DesktopDirs {
         $raw = Get-NivraRegDesktop
         $dir = [Environment]::ExpandEnvironmentVariables([string]$raw)
         if (-not [string]::IsNullOrEmpty($dir) -and (Test-NivraFolder $dir)) { return $dir }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     try {
         $d = Get-NivraSpecialFolder 'Desktop'
         if (-not [string]::IsNullOrEmpty($d)) { return [string]$d }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     return
 }
 
@@ -1435,13 +1530,26 @@ function Get-NivraScriptHost {
     return (Join-NivraPath $root 'System32' 'wscript.exe')
 }
 
+# One shortcut, saved over any link of the same name: an existing link is
+# loaded by CreateShortcut, so every property is set, none left as it was.
+function Save-NivraShortcut {
+    param($Shell, [string]$Path, [string]$Target, [string]$Arguments, [string]$WorkingFolder, [string]$Icon, [int]$WindowStyle)
+    $sc = $Shell.CreateShortcut($Path)
+    $sc.TargetPath = $Target
+    $sc.Arguments = $Arguments
+    $sc.WorkingDirectory = $WorkingFolder
+    $sc.IconLocation = $Icon
+    $sc.WindowStyle = $WindowStyle
+    $sc.Save()
+}
+
 function New-NivraShortcuts {
     param([string]$AppFolder, [bool]$Pwa)
     $vbs = Join-NivraPath $AppFolder 'Nivra.vbs'
     if (-not (Test-NivraFile $vbs)) { throw 'فایل راهانداز پیدا نشد' }
     $wscript = Get-NivraScriptHost
     if ((Get-NivraSystemRoot) -eq '' -or -not (Test-NivraFile $wscript)) { throw 'راهانداز ویندوز پیدا نشد' }
-    $appFull = Get-NivraFullPath $AppFolder
+    $appFull = Get-NivraLenientFullPath $AppFolder
     $vbsFull = [System.IO.Path]::GetFullPath($vbs)
     $ico = Join-NivraPath $AppFolder 'public' 'icon.ico'
     if (Test-NivraFile $ico) { $icon = [System.IO.Path]::GetFullPath($ico) + ',0' } else { $icon = [System.IO.Path]::GetFullPath($wscript) + ',2' }
@@ -1455,41 +1563,22 @@ function New-NivraShortcuts {
         if ([string]::IsNullOrEmpty($desk) -or -not (Test-NivraFolder $desk)) { continue }
         try {
             $lnk = Join-NivraPath $desk $linkName
-            $sc = $shell.CreateShortcut($lnk)
-            $sc.TargetPath = $wscript
-            $sc.Arguments = $arguments
-            $sc.WorkingDirectory = $appFull
-            $sc.IconLocation = $icon
-            $sc.WindowStyle = 7
-            $sc.Save()
+            Save-NivraShortcut $shell $lnk $wscript $arguments $appFull $icon 7
             if (Test-NivraFile $lnk) { $saved++ }
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
 
     $programs = ''
-    try { $programs = [string](Get-NivraSpecialFolder 'Programs') } catch { }
+    try { $programs = [string](Get-NivraSpecialFolder 'Programs') } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($programs)) {
-        try {
-            $sc = $shell.CreateShortcut((Join-NivraPath $programs $linkName))
-            $sc.TargetPath = $wscript
-            $sc.Arguments = $arguments
-            $sc.WorkingDirectory = $appFull
-            $sc.IconLocation = $icon
-            $sc.WindowStyle = 7
-            $sc.Save()
-        } catch { }
+        try { Save-NivraShortcut $shell (Join-NivraPath $programs $linkName) $wscript $arguments $appFull $icon 7 } catch { Write-NivraTrace $_ }
         $uninst = Join-NivraPath $AppFolder 'Uninstall.exe'
         if (Test-NivraFile $uninst) {
+            # no arguments and the default window style (1), also over an existing link
             try {
-                $sc = $shell.CreateShortcut((Join-NivraPath $programs (Get-NivraUninstallLinkName)))
-                $sc.TargetPath = [System.IO.Path]::GetFullPath($uninst)
-                # an existing link is loaded, then overwritten: no arguments, the default style (1)
-                $sc.Arguments = ''
-                $sc.WorkingDirectory = $appFull
-                $sc.IconLocation = $icon
-                $sc.WindowStyle = 1
-                $sc.Save()
-            } catch { }
+                $uninstLnk = Join-NivraPath $programs (Get-NivraUninstallLinkName)
+                Save-NivraShortcut $shell $uninstLnk ([System.IO.Path]::GetFullPath($uninst)) '' $appFull $icon 1
+            } catch { Write-NivraTrace $_ }
         }
     }
     if ($saved -eq 0) { throw 'آیکون روی میز کار ذخیره نشد' }
@@ -1528,7 +1617,7 @@ function Close-NivraWindow {
 }
 
 function Start-AndClose {
-    try { Start-NivraApp $script:WorkDir } catch { }
+    try { Start-NivraApp $script:WorkDir } catch { Write-NivraTrace $_ }
     Close-NivraWindow
 }
 
@@ -1548,7 +1637,7 @@ function Get-SuggestedRoot {
             if ($code -le 67 -or $code -gt 90) { continue }
             if ([string]$d.DriveType -eq 'CDRom') { continue }
             $noted.Add($letter + ':\NivraSoft')
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     if ($noted.Count -eq 0) {
         for ($code = 68; $code -le 90; $code++) {
@@ -1559,7 +1648,7 @@ function Get-SuggestedRoot {
                     $noted.Add($letter + ':\NivraSoft')
                     break
                 }
-            } catch { }
+            } catch { Write-NivraTrace $_ }
         }
     }
     if ($noted.Count -gt 0) {
@@ -1688,12 +1777,12 @@ function New-NivraLogBox {
     return $t
 }
 
-# The first of <PackDir>, <AppDir> and Other holding Uninstall.exe, copied to
+# The first of the folders From holding Uninstall.exe, copied to
 # <Dest>\Uninstall.exe. Gives true when the file is in place.
 function Copy-NivraUninstaller {
-    param([string]$Other, [string]$Dest)
+    param([string[]]$From, [string]$Dest)
     $src = $null
-    foreach ($d in @($PackDir, $AppDir, $Other)) {
+    foreach ($d in $From) {
         if ([string]::IsNullOrEmpty($d)) { continue }
         $p = Join-NivraPath $d 'Uninstall.exe'
         if (Test-NivraFile $p) { $src = $p; break }
@@ -1702,7 +1791,7 @@ function Copy-NivraUninstaller {
     $to = Join-NivraPath $Dest 'Uninstall.exe'
     try {
         # already in place: copying a file onto itself would fail
-        if ((Get-NivraFullPath $src) -ieq (Get-NivraFullPath $to)) { return $true }
+        if ((Get-NivraLenientFullPath $src) -ieq (Get-NivraLenientFullPath $to)) { return $true }
         [System.IO.File]::Copy($src, $to, $true)
         return $true
     } catch {
@@ -1737,9 +1826,9 @@ function Get-NivraNpm {
 function Invoke-NivraFirewall {
     param([string]$Script)
     $cmd = $null
-    try { $cmd = $ExecutionContext.InvokeCommand.GetCommand($Script, [System.Management.Automation.CommandTypes]::ExternalScript) } catch { }
+    try { $cmd = $ExecutionContext.InvokeCommand.GetCommand($Script, [System.Management.Automation.CommandTypes]::ExternalScript) } catch { Write-NivraTrace $_ }
     if ($null -eq $cmd) {
-        try { $cmd = $ExecutionContext.InvokeCommand.GetCommand([System.Management.Automation.WildcardPattern]::Escape($Script), [System.Management.Automation.CommandTypes]::ExternalScript) } catch { }
+        try { $cmd = $ExecutionContext.InvokeCommand.GetCommand([System.Management.Automation.WildcardPattern]::Escape($Script), [System.Management.Automation.CommandTypes]::ExternalScript) } catch { Write-NivraTrace $_ }
     }
     if ($null -eq $cmd) { $cmd = $Script }
     $out = & $cmd -Port 8787 2>$null
@@ -1772,61 +1861,57 @@ function Get-InstallPaths {
     }
 }
 
-function Install-Folders {
-    param($P)
-    Write-Log ('● پوشهها: ' + $P.Root)
+# One step of a run in the log box: "● " and its title, then the step; then
+# "   ✓ " and the text for success, or "   ✗ ", the failure's prefix and the
+# error's message when the step threw. True when the step went through.
+function Invoke-LoggedStep {
+    param([string]$StepTitle, [string]$DoneText, [scriptblock]$Step, [string]$FailPrefix = '')
+    Write-Log ('● ' + $StepTitle)
     try {
-        Ensure-Dir $P.App
-        Ensure-Dir $P.Data
-        Ensure-Dir $P.Backup
-        Write-Log '   ✓ پوشه برنامه و پوشه اطلاعات ساخته شد'
+        $null = & $Step
+        Write-Log ('   ✓ ' + $DoneText)
         return $true
     } catch {
-        Write-Log ('   ✗ ساخت پوشه ممکن نشد: ' + (Get-NivraErrorText $_))
+        Write-Log ('   ✗ ' + $FailPrefix + (Get-NivraErrorText $_))
         return $false
     }
+}
+
+function Install-Folders {
+    param($P)
+    return (Invoke-LoggedStep ('پوشهها: ' + $P.Root) 'پوشه برنامه و پوشه اطلاعات ساخته شد' {
+            Ensure-Dir $P.App
+            Ensure-Dir $P.Data
+            Ensure-Dir $P.Backup
+        } 'ساخت پوشه ممکن نشد: ')
 }
 
 # The incoming application into <root>\App: copied, unpacked from an update
 # package, or already there.
 function Install-AppFiles {
-    param($P)
+    param($P, [string]$AppDir, [string]$PackDir)
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
-    $same = ((Get-NivraFullPath $AppDir) -ieq (Get-NivraFullPath $P.App))
-    $zip = Find-PayloadZip
-    try {
-        if ($present -and -not $same) {
-            Write-Log '● کپی فایلهای برنامه...'
-            Copy-Nivra $AppDir $P.App
-            Write-Log '   ✓ فایلها کپی شد'
-        } elseif (-not $present -and $zip) {
-            Write-Log '● استخراج فایل برنامه...'
-            Expand-Payload $zip $P.App
-            Write-Log '   ✓ فایلها آماده شد'
-        } elseif ($present -and $same) {
-            Write-Log '   ✓ برنامه از همین پوشه اجرا میشود — کپی لازم نبود'
-        } else {
-            Write-Log '✗ فایل برنامه (Nivra-Update-Package-....zip) کنار Setup.exe پیدا نشد.'
-            return $false
-        }
-        return $true
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
+    $same = ((Get-NivraLenientFullPath $AppDir) -ieq (Get-NivraLenientFullPath $P.App))
+    $zip = Find-PayloadZip $AppDir $PackDir
+    if ($present -and -not $same) {
+        return (Invoke-LoggedStep 'کپی فایلهای برنامه...' 'فایلها کپی شد' { Copy-Nivra $AppDir $P.App })
     }
+    if (-not $present -and $zip) {
+        return (Invoke-LoggedStep 'استخراج فایل برنامه...' 'فایلها آماده شد' { Expand-Payload $zip $P.App })
+    }
+    if ($present -and $same) {
+        Write-Log '   ✓ برنامه از همین پوشه اجرا میشود — کپی لازم نبود'
+        return $true
+    }
+    Write-Log '✗ فایل برنامه (Nivra-Update-Package-....zip) کنار Setup.exe پیدا نشد.'
+    return $false
 }
 
 function Install-Settings {
     param($P)
-    Write-Log '● ثبت محل برنامه و اطلاعات...'
-    try {
-        Write-NivraConfig $P.Root $P.App $P.DbFile $P.Backup
-        Write-Log '   ✓ محل نصب ذخیره شد'
-        return $true
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
-    }
+    return (Invoke-LoggedStep 'ثبت محل برنامه و اطلاعات...' 'محل نصب ذخیره شد' {
+            Write-NivraConfig $P.Root $P.App $P.DbFile $P.Backup
+        })
 }
 
 # Dependencies are installed only when the target has no node_modules and
@@ -1843,19 +1928,10 @@ function Install-Dependencies {
         Write-Log '   ✓ پیشنیاز اجرا کافی است'
         return $true
     }
-    Write-Log '● نصب وابستگیها...'
-    try {
-        $code = Invoke-NivraProcess -FilePath (Get-NivraNpm $Node) -Arguments 'install --omit=dev --no-audit --no-fund' -WorkingDirectory $Target -Wait -Hidden
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
-    }
-    if ($code -eq 0) {
-        Write-Log '   ✓ انجام شد'
-        return $true
-    }
-    Write-Log '   ✗ ناموفق — پیشنیاز اجرا را به نسخه جدیدتر بهروز کنید.'
-    return $false
+    return (Invoke-LoggedStep 'نصب وابستگیها...' 'انجام شد' {
+            $code = Invoke-NivraProcess -FilePath (Get-NivraNpm $Node) -Arguments 'install --omit=dev --no-audit --no-fund' -WorkingDirectory $Target -Wait -Hidden
+            if ($code -ne 0) { throw 'ناموفق — پیشنیاز اجرا را به نسخه جدیدتر بهروز کنید.' }
+        })
 }
 
 # Network access never fails the run: its problems give a warning line.
@@ -1890,10 +1966,10 @@ function Install-Shortcuts {
 # inside it: the copy would then copy App and DBs into themselves. Compared
 # as full paths (dots, slashes and repeated separators resolved) in any letter case.
 function Test-NivraRootInIncoming {
-    param([string]$Root)
+    param([string]$Root, [string]$AppDir)
     if (-not (Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js'))) { return $false }
-    $r = Get-NivraFullPath $Root
-    $a = Get-NivraFullPath $AppDir
+    $r = Get-NivraLenientFullPath $Root
+    $a = Get-NivraLenientFullPath $AppDir
     if ($r -eq '' -or $a -eq '') { return $false }
     if ($r -ieq $a) { return $true }
     $sep = [string][System.IO.Path]::DirectorySeparatorChar
@@ -1903,13 +1979,13 @@ function Test-NivraRootInIncoming {
 # The steps after the folders, each only while no earlier one has failed;
 # gives true when all went through.
 function Invoke-InstallSteps {
-    param($P, $Node)
+    param($P, $Node, [string]$AppDir, [string]$PackDir)
     if (-not (Install-Folders $P)) { return $false }
-    $ok = Install-AppFiles $P
+    $ok = Install-AppFiles $P $AppDir $PackDir
     if (Test-NivraFile (Join-NivraPath $P.App 'bin' 'nivra.js')) { $target = $P.App } else { $target = $AppDir }
     $script:WorkDir = $target
     if (-not $ok) { return $false }
-    if (Copy-NivraUninstaller $target $P.App) { Write-Log '   ✓ برنامه حذف نصب آماده شد' }
+    if (Copy-NivraUninstaller @($PackDir, $AppDir, $target) $P.App) { Write-Log '   ✓ برنامه حذف نصب آماده شد' }
     if (-not (Install-Settings $P)) { return $false }
     if (-not (Install-Dependencies $target $Node.Path)) { return $false }
     Install-NetworkAccess $target
@@ -1929,7 +2005,7 @@ function Run-Install {
     $text = ''
     if ($null -ne $script:PathBox) { $text = $script:PathBox.Text }
     $p = Get-InstallPaths (Resolve-InstallRoot $text)
-    if (Test-NivraRootInIncoming $p.Root) {
+    if (Test-NivraRootInIncoming $p.Root $AppDir) {
         # refused before anything is made; the location screen stays as it was
         Write-Log '✗ محل نصب داخل پوشه برنامهای است که نصب میشود. پوشه دیگری انتخاب کنید.'
         Set-Busy $false 'آمادهی نصب'
@@ -1937,7 +2013,7 @@ function Run-Install {
     }
     if ($null -ne $script:PwaBox) { $script:WantPwa = [bool]$script:PwaBox.Checked } else { $script:WantPwa = $true }
 
-    $ok = Invoke-InstallSteps $p $node
+    $ok = Invoke-InstallSteps $p $node $AppDir $PackDir
 
     Set-Busy $false
     Reset-Buttons
@@ -1985,6 +2061,7 @@ function ConvertTo-VerField {
 }
 
 function Get-InstalledInfo {
+    param([string]$AppDir)
     $cfg = Get-NivraConfig
     if ($null -eq $cfg) { return $null }
     $dir = [string]$cfg.appDir
@@ -2001,7 +2078,7 @@ function Get-InstalledInfo {
 }
 
 function Show-ExistingInstall {
-    $info = Get-InstalledInfo
+    $info = Get-InstalledInfo $AppDir
     if ($null -eq $info) { Show-Step1; return }
     Enter-Screen 'نرمافزار نصب است' $script:clBrand $script:clMuted 'بهروزرسانی'
 
@@ -2055,26 +2132,13 @@ function Update-NivraConfigVersion {
 # The new application files over the installed folder: copied, or unpacked
 # from an update package. Gives true on success.
 function Update-AppFiles {
-    param([string]$Dir)
+    param([string]$Dir, [string]$AppDir, [string]$PackDir)
     $present = Test-NivraFile (Join-NivraPath $AppDir 'bin' 'nivra.js')
-    $zip = Find-PayloadZip
-    try {
-        if ($present) {
-            Write-Log '● کپی فایلهای تازه...'
-            Copy-Nivra $AppDir $Dir
-        } elseif ($zip) {
-            Write-Log '● استخراج بسته...'
-            Expand-Payload $zip $Dir
-        } else {
-            Write-Log '✗ فایل برنامه پیدا نشد.'
-            return $false
-        }
-        Write-Log '   ✓ فایلها بهروز شد'
-        return $true
-    } catch {
-        Write-Log ('   ✗ ' + (Get-NivraErrorText $_))
-        return $false
-    }
+    $zip = Find-PayloadZip $AppDir $PackDir
+    if ($present) { return (Invoke-LoggedStep 'کپی فایلهای تازه...' 'فایلها بهروز شد' { Copy-Nivra $AppDir $Dir }) }
+    if ($zip) { return (Invoke-LoggedStep 'استخراج بسته...' 'فایلها بهروز شد' { Expand-Payload $zip $Dir }) }
+    Write-Log '✗ فایل برنامه پیدا نشد.'
+    return $false
 }
 
 function Run-Update {
@@ -2089,11 +2153,11 @@ function Run-Update {
 
     $dir = [string]$Info.AppDir
     Write-Log ('● محل برنامه: ' + $dir)
-    $ok = Update-AppFiles $dir
+    $ok = Update-AppFiles $dir $AppDir $PackDir
     if ($ok) {
         # neither step fails the update: the files are already in place
-        try { [void](Copy-NivraUninstaller $dir $dir) } catch { }
-        try { Update-NivraConfigVersion $dir } catch { }
+        try { [void](Copy-NivraUninstaller @($PackDir, $AppDir, $dir) $dir) } catch { Write-NivraTrace $_ }
+        try { Update-NivraConfigVersion $dir } catch { Write-NivraTrace $_ }
     }
 
     Set-Busy $false

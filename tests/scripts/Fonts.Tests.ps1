@@ -79,23 +79,23 @@ Describe 'the <Name> window' -ForEach $Scripts {
         @{ Case = 'nothing'; Loaded = $false; Plant = { } }
     ) {
         . $Plant
-        Add-NivraFontFile $Dir 'Vazirmatn-Regular.ttf' | Should -Be $Loaded
+        Add-NivraFontFile $Face | Should -Be $Loaded
         $FontCol.Families.Count | Should -Be ([int]$Loaded)
         @($FontCol.AddedFiles).Count | Should -Be 0
     }
 
     It 'hands the collection the bytes it checked, not the file' {
         Copy-BenchFont $Dir 'Bold' | Out-Null
-        Add-NivraFontFile $Dir 'Vazirmatn-Bold.ttf' | Should -BeTrue
+        Add-NivraFontFile (Join-Path $Dir 'Vazirmatn-Bold.ttf') | Should -BeTrue
         $FontCol.AddedMemory.Count | Should -Be 1
         Get-NivraSha256Text $FontCol.AddedMemory[0] | Should -BeExactly (Get-NivraFontDigest 'Vazirmatn-Bold.ttf')
     }
 
-    It 'loads nothing for an empty folder or an unknown face name' {
+    It 'loads nothing for an empty path or a face under an unknown name' {
         Copy-BenchFont $Dir 'Regular' | Out-Null
-        Add-NivraFontFile '' 'Vazirmatn-Regular.ttf' | Should -BeFalse
+        Add-NivraFontFile '' | Should -BeFalse
         Copy-Item -LiteralPath $Face -Destination (Join-Path $Dir 'Other.ttf')
-        Add-NivraFontFile $Dir 'Other.ttf' | Should -BeFalse
+        Add-NivraFontFile (Join-Path $Dir 'Other.ttf') | Should -BeFalse
         $FontCol.Families.Count | Should -Be 0
     }
 }

@@ -31,20 +31,20 @@ Describe 'Find-PayloadZip' {
         . $InstallerScript -AppDir $M.App -PackDir $M.Pack
         foreach ($n in @('Nivra-Update-Package-1.2.0.zip', 'nivra-update-package-1.3.0.ZIP', 'Nivra-Update-Package-1.1.zip.sha256', 'Other-1.9.zip')) { Write-BenchText (Join-Path $M.Pack $n) 'x' }
         New-BenchDir (Join-Path $M.Pack 'Nivra-Update-Package-9.zip') | Out-Null
-        Find-PayloadZip | Should -BeExactly (Join-Path $M.Pack 'nivra-update-package-1.3.0.ZIP')
+        Find-PayloadZip $AppDir $PackDir | Should -BeExactly (Join-Path $M.Pack 'nivra-update-package-1.3.0.ZIP')
     }
     It 'searches PackDir, then AppDir, then its parent' {
         . $InstallerScript -AppDir $M.App -PackDir $M.Pack
         Write-BenchText (Join-Path $M.Users 'Nivra-Update-Package-3.zip') 'x'
-        Find-PayloadZip | Should -BeExactly (Join-Path $M.Users 'Nivra-Update-Package-3.zip')
+        Find-PayloadZip $AppDir $PackDir | Should -BeExactly (Join-Path $M.Users 'Nivra-Update-Package-3.zip')
         Write-BenchText (Join-Path $M.App 'Nivra-Update-Package-1.zip') 'x'
-        Find-PayloadZip | Should -BeExactly (Join-Path $M.App 'Nivra-Update-Package-1.zip')
+        Find-PayloadZip $AppDir $PackDir | Should -BeExactly (Join-Path $M.App 'Nivra-Update-Package-1.zip')
         Write-BenchText (Join-Path $M.Pack 'Nivra-Update-Package-0.zip') 'x'
-        Find-PayloadZip | Should -BeExactly (Join-Path $M.Pack 'Nivra-Update-Package-0.zip')
+        Find-PayloadZip $AppDir $PackDir | Should -BeExactly (Join-Path $M.Pack 'Nivra-Update-Package-0.zip')
     }
     It 'gives nothing when no folder has one' {
         . $InstallerScript -AppDir $M.App -PackDir $M.Pack
-        Find-PayloadZip | Should -BeNullOrEmpty
+        Find-PayloadZip $AppDir $PackDir | Should -BeNullOrEmpty
     }
 }
 

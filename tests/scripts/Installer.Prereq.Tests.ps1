@@ -115,39 +115,60 @@ Describe 'Find-Installer and the folders it searches' {
     BeforeEach { New-Machine; . $InstallerScript -AppDir $App -PackDir $Pack }
 
     It 'searches PackDir, AppDir, its parent, then their Prerequisites folders, without repeats' {
-        Get-SearchRoots | Should -Be @($Pack, $App, $Base, (Join-Path $Pack 'Prerequisites'), (Join-Path $App 'Prerequisites'), (Join-Path $Base 'Prerequisites'))
+        Get-SearchRoots $AppDir $PackDir | Should -Be @($Pack, $App, $Base, (Join-Path $Pack 'Prerequisites'), (Join-Path $App 'Prerequisites'), (Join-Path $Base 'Prerequisites'))
         . $InstallerScript -AppDir $App -PackDir $App
-        Get-SearchRoots | Should -Be @($App, $Base, (Join-Path $App 'Prerequisites'), (Join-Path $Base 'Prerequisites'))
+        Get-SearchRoots $AppDir $PackDir | Should -Be @($App, $Base, (Join-Path $App 'Prerequisites'), (Join-Path $Base 'Prerequisites'))
     }
 
     It 'takes the last by name among plain files named node*.msi or node*.exe, in any letter case' {
         New-BenchDir (Join-Path $Pack 'node-setup.exe') | Out-Null
         foreach ($n in @('node-v18.msi', 'Node-Setup.EXE', 'node-v20.msi', 'nodejs.zip', 'npm-v99.msi', 'node-v99.msi.txt')) { Write-BenchText (Join-Path $Pack $n) 'x' }
-        Find-Installer | Should -BeExactly (Join-Path $Pack 'node-v20.msi')
+        Find-Installer $AppDir $PackDir | Should -BeExactly (Join-Path $Pack 'node-v20.msi')
     }
 
     It 'does not take a folder named like an installer' {
         New-BenchDir (Join-Path $Pack 'node-setup.exe') | Out-Null
         Write-BenchText (Join-Path $Base 'Node-Setup.EXE') 'x'
-        Find-Installer | Should -BeExactly (Join-Path $Base 'Node-Setup.EXE')
+        Find-Installer $AppDir $PackDir | Should -BeExactly (Join-Path $Base 'Node-Setup.EXE')
     }
 
     It 'prefers a file in the pack folder over one in a Prerequisites folder' {
         Write-BenchText (Join-Path $Pack 'Prerequisites/node-v22.msi') 'x'
         Write-BenchText (Join-Path $Pack 'node-v18.msi') 'x'
-        Find-Installer | Should -BeExactly (Join-Path $Pack 'node-v18.msi')
+        Find-Installer $AppDir $PackDir | Should -BeExactly (Join-Path $Pack 'node-v18.msi')
         Remove-Item -LiteralPath (Join-Path $Pack 'node-v18.msi')
-        Find-Installer | Should -BeExactly (Join-Path $Pack 'Prerequisites/node-v22.msi')
+        Find-Installer $AppDir $PackDir | Should -BeExactly (Join-Path $Pack 'Prerequisites/node-v22.msi')
     }
 
-    It 'gives nothing when no root has one' { Find-Installer | Should -BeNullOrEmpty }
+    It 'gives nothing when no root has one' { Find-Installer $AppDir $PackDir | Should -BeNullOrEmpty }
 
     It 'asks for the installer in PackDir, else AppDir/Prerequisites, else AppDir' {
-        Get-PrereqFolder | Should -BeExactly $Pack
+        Get-PrereqFolder $AppDir $PackDir | Should -BeExactly $Pack
         $PackDir = ''
-        Get-PrereqFolder | Should -BeExactly $App
+        Get-PrereqFolder $AppDir $PackDir | Should -BeExactly $App
         New-BenchDir (Join-Path $App 'Prerequisites') | Out-Null
-        Get-PrereqFolder | Should -BeExactly (Join-Path $App 'Prerequisites')
+        Get-PrereqFolder $AppDir $PackDir | Should -BeExactly (Join-Path $App 'Prerequisites')
+    }
+}
+
+Describe 'Select-PrereqScreen' {
+    BeforeAll { New-Machine; . $InstallerScript -AppDir $App -PackDir $Pack }
+
+    It 'runtime <Major>, installer file <Installer>, tried <Tried>: <Want>' -ForEach @(
+        @{ Major = $null; Installer = ''; Tried = $false; Want = 'Missing' }
+        @{ Major = $null; Installer = 'node.msi'; Tried = $false; Want = 'Auto' }
+        @{ Major = $null; Installer = 'node.msi'; Tried = $true; Want = 'Installer' }
+        @{ Major = $null; Installer = ''; Tried = $true; Want = 'Missing' }
+        @{ Major = 17; Installer = 'node.msi'; Tried = $false; Want = 'Auto' }
+        @{ Major = 17; Installer = 'node.msi'; Tried = $true; Want = 'Installer' }
+        @{ Major = 17; Installer = ''; Tried = $false; Want = 'Missing' }
+        @{ Major = 18; Installer = 'node.msi'; Tried = $false; Want = 'Ready' }
+        @{ Major = 18; Installer = ''; Tried = $true; Want = 'Ready' }
+        @{ Major = 22; Installer = ''; Tried = $false; Want = 'Ready' }
+    ) {
+        $node = $null
+        if ($null -ne $Major) { $node = New-Object PSObject -Property @{ Path = 'node'; Version = "v$Major.0.0"; Major = $Major } }
+        Select-PrereqScreen $node $Installer $Tried | Should -BeExactly $Want
     }
 }
 
@@ -157,6 +178,7 @@ Describe 'the prerequisite screen' {
         . Open-Window
         Mock Get-NivraStoredPath { '' }
         Mock Install-Node { }
+        Mock Invoke-NodeInstallation { }
         Mock Show-Step2 { }
     }
 
@@ -185,6 +207,7 @@ Describe 'the prerequisite screen' {
         [Nivra.Bench.Ui]::Click($btnMain)
         Should -Invoke Show-Step2 -Times 1 -Exactly
         Should -Invoke Install-Node -Times 0 -Exactly
+        Should -Invoke Invoke-NodeInstallation -Times 0 -Exactly
     }
 
     It 'too old without an installer file: the warning box, the folder, the link and the folder button' {
@@ -245,18 +268,27 @@ Describe 'the prerequisite screen' {
     It 'missing runtime with an installer file: installs automatically once, then offers the install button' {
         $msi = Join-Path $Pack 'node-v20.11.1-x64.msi'
         Write-BenchText $msi 'x'
+        # what the screen shows while the installation runs (the mock body
+        # sees the test's globals, not the window's variables)
+        $global:NivraTestUi = @{ Stack = $stack; Status = $lblStatus }
+        Mock Invoke-NodeInstallation {
+            $global:NivraTestUi.Seen = @(Get-StackItems $global:NivraTestUi.Stack)
+            $global:NivraTestUi.SeenStatus = $global:NivraTestUi.Status.Text
+        }
         $form.Show()
-        Should -Invoke Install-Node -Times 1 -Exactly
+        Should -Invoke Invoke-NodeInstallation -Times 1 -Exactly
         $AutoTried | Should -BeTrue
-        Get-Texts | Should -Be @(
+        $seen = $global:NivraTestUi.Seen
+        @($seen | ForEach-Object { $_.Kind + ':' + $_.Text }) | Should -Be @(
             'Label:بررسی پیشنیازها', 'Label:ابتدا پیشنیاز اجرا بررسی میشود.', 'Gap:',
             'Label:نصب پیشنیاز اجرا', ('TextBox:' + $msi), 'Gap:',
             'Label:پیشنیاز روی این سیستم نیست. نصب خودکار شروع میشود.')
-        (Get-StackItems $stack)[5].Height | Should -Be 10
-        $lblStatus.Text | Should -BeExactly 'نصب پیشنیاز...'
+        $seen[5].Height | Should -Be 10
+        $global:NivraTestUi.SeenStatus | Should -BeExactly 'نصب پیشنیاز...'
+        $lblStatus.Text | Should -BeExactly 'در انتظار نصب پیشنیاز'
 
         Show-Step1
-        Should -Invoke Install-Node -Times 1 -Exactly
+        Should -Invoke Invoke-NodeInstallation -Times 1 -Exactly
         Get-Texts | Should -Be @(
             'Label:بررسی پیشنیازها', 'Label:ابتدا پیشنیاز اجرا بررسی میشود.', 'Gap:',
             'Box:✗    پیشنیاز اجرا روی این سیستم نصب نیست', 'Gap:',
@@ -268,7 +300,7 @@ Describe 'the prerequisite screen' {
         $btnMain.Text | Should -BeExactly 'نصب پیشنیاز'
         $btnAlt.Text | Should -BeExactly 'بررسی دوباره'
         [Nivra.Bench.Ui]::Click($btnMain)
-        Should -Invoke Install-Node -Times 2 -Exactly
+        Should -Invoke Install-Node -Times 1 -Exactly
         Mock Show-Step1 { }
         [Nivra.Bench.Ui]::Click($btnAlt)
         Should -Invoke Show-Step1 -Times 1 -Exactly
@@ -278,7 +310,7 @@ Describe 'the prerequisite screen' {
         Set-NodeOnPath 'v17.9.1'
         Write-BenchText (Join-Path $Base 'node-v20.msi') 'x'
         $form.Show()
-        Should -Invoke Install-Node -Times 1 -Exactly
+        Should -Invoke Invoke-NodeInstallation -Times 1 -Exactly
     }
 }
 

@@ -47,6 +47,19 @@ Describe 'a run through -File' {
         @(Get-BenchCalls 'node')[0].Args | Should -Be @('-v')
     }
 
+    It 'opens the window as usual beside an icon file that cannot be read, and leaves a trace of it in the run log' {
+        Write-BenchText (Join-Path $App 'public/icon.ico') 'not an icon'
+        $env:NIVRA_BENCH_OUT_NODE = 'v20.11.1'
+        $code = Invoke-InstallerFile $App $App (Join-Path $Drivers 'drive-ready.ps1') $Log
+        $code | Should -Be 0
+        [System.IO.File]::ReadAllLines($env:NIVRA_BENCH_OBSERVED)[0] | Should -BeExactly 'status=پیشنیازها کامل است'
+        # one trace: where it was caught and the message (the view of the
+        # error stream may wrap the message; 5.1 adds the position below it)
+        $text = [System.IO.File]::ReadAllText($Log, [System.Text.Encoding]::UTF8)
+        [regex]::Matches($text, 'passed over in New-InstallerForm \(line \d+\): ') | Should -HaveCount 1
+        $text | Should -BeLike "*must be a picture*"
+    }
+
     It 'appends an error that escapes the window to the run log held open by the caller, and ends with exit code 1' {
         $code = Invoke-InstallerFile $App $App (Join-Path $Drivers 'drive-crash.ps1') $Log
         $code | Should -Be 1

@@ -44,7 +44,7 @@ Describe 'Get-NivraConfig and Get-InstalledInfo' {
     It 'reads the installed folder and both versions' {
         New-Installed '1.2.0' '1.3.0'
         . $InstallerScript -AppDir $M.App -PackDir $M.Pack
-        $i = Get-InstalledInfo
+        $i = Get-InstalledInfo $AppDir
         $i.AppDir | Should -BeExactly $Inst
         $i.InstalledVersion | Should -BeExactly '1.2.0'
         $i.IncomingVersion | Should -BeExactly '1.3.0'
@@ -54,7 +54,7 @@ Describe 'Get-NivraConfig and Get-InstalledInfo' {
         $ir = Split-Path $Inst
         Write-BenchText $M.Config ([string][char]0xFEFF + '{"installRoot":"' + $ir + '","appDir":""}')
         . $InstallerScript -AppDir $M.App -PackDir $M.Pack
-        $i = Get-InstalledInfo
+        $i = Get-InstalledInfo $AppDir
         $i.AppDir | Should -BeExactly (Join-Path $ir 'App')
         $i.InstalledVersion | Should -BeExactly '1.2.0'
         $i.IncomingVersion | Should -BeNullOrEmpty
@@ -68,7 +68,7 @@ Describe 'Get-NivraConfig and Get-InstalledInfo' {
         New-Installed
         if ($null -eq $Text) { Remove-Item -LiteralPath $M.Config } else { Write-BenchText $M.Config $Text }
         . $InstallerScript -AppDir $M.App -PackDir $M.Pack
-        Get-InstalledInfo | Should -BeNullOrEmpty
+        Get-InstalledInfo $AppDir | Should -BeNullOrEmpty
     }
 }
 

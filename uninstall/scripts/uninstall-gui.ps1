@@ -89,6 +89,17 @@ function Join-NivraPath {
     return $out
 }
 
+# A failure that the user is spared still leaves one line in the error
+# stream, which reaches the run log: where it was caught and its message.
+# It stays a non-terminating error whatever the caller's error action.
+function Write-NivraTrace {
+    param($ErrorRecord)
+    $at = (Get-PSCallStack)[1]
+    $text = ([string]$ErrorRecord) -replace '\s*[\r\n]+\s*', ' '
+    $line = 'passed over in {0} (line {1}): {2}' -f $at.FunctionName, $at.ScriptLineNumber, $text
+    Write-Error -Message $line -ErrorAction Continue
+}
+
 function Get-NivraTemp {
     if (-not [string]::IsNullOrEmpty($env:TEMP)) { return $env:TEMP }
     return [System.IO.Path]::GetTempPath()
@@ -183,6 +194,7 @@ function Read-NivraFontBytes {
         }
         return , $bytes
     } catch {
+        Write-NivraTrace $_
         return $null
     } finally {
         if ($null -ne $stream) { $stream.Dispose() }
@@ -234,31 +246,35 @@ function Add-NivraMemoryFont {
         $gdi = Get-NivraGdiFonts
         [UInt32]$faces = 0
         [void]$gdi::AddFontMemResourceEx($memory, [UInt32]$Bytes.Length, [IntPtr]::Zero, [ref]$faces)
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     return $true
 }
 
-# Loads the face called Name from Folder when its bytes are the shipped ones.
+# Loads the face at Path when its bytes are the shipped ones for its file
+# name.
 function Add-NivraFontFile {
-    param([string]$Folder, [string]$Name)
-    if ([string]::IsNullOrEmpty($Folder)) { return $false }
-    $path = Join-NivraPath $Folder $Name
-    if (-not (Test-NivraFile $path)) { return $false }
-    $bytes = Read-NivraFontBytes $path
+    param([string]$Path)
+    if ([string]::IsNullOrEmpty($Path)) { return $false }
+    if (-not (Test-NivraFile $Path)) { return $false }
+    $bytes = Read-NivraFontBytes $Path
     if ($null -eq $bytes) { return $false }
-    if ((Get-NivraSha256Text $bytes) -ne (Get-NivraFontDigest $Name)) { return $false }
+    $name = $Path.Substring($Path.LastIndexOfAny([char[]]@([char]'\', [char]'/')) + 1)
+    if ((Get-NivraSha256Text $bytes) -ne (Get-NivraFontDigest $name)) {
+        Write-NivraTrace ('font not loaded, its bytes are not the shipped ones: ' + $Path)
+        return $false
+    }
     return (Add-NivraMemoryFont $bytes)
 }
 
 # Uninstall.exe writes the two fonts beside this script; the staging folder
 # is tried too, in case the script was started from elsewhere.
-function Load-NivraFonts {
+function Load-UninstallFonts {
     $folders = @($ScriptDir)
     if (-not [string]::IsNullOrEmpty($env:TEMP)) { $folders += (Join-NivraPath $env:TEMP 'Nivra-Uninstall') }
     foreach ($dir in $folders) {
         if ([string]::IsNullOrEmpty($dir)) { continue }
-        [void](Add-NivraFontFile $dir 'Vazirmatn-Regular.ttf')
-        [void](Add-NivraFontFile $dir 'Vazirmatn-Bold.ttf')
+        [void](Add-NivraFontFile (Join-NivraPath $dir 'Vazirmatn-Regular.ttf'))
+        [void](Add-NivraFontFile (Join-NivraPath $dir 'Vazirmatn-Bold.ttf'))
         if ($script:FontCol.Families.Count -ge 1) { break }
     }
     if ($script:FontCol.Families.Count -ge 1) { $script:FamReg = $script:FontCol.Families[0] }
@@ -275,13 +291,13 @@ function NewFont {
     if ($null -ne $script:FamReg) {
         try {
             return (New-Object -TypeName System.Drawing.Font -ArgumentList @($script:FamReg, $Size, $style) -ErrorAction Stop)
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     foreach ($name in @('Vazirmatn', 'Tahoma', 'Segoe UI')) {
         try {
             $fam = New-Object -TypeName System.Drawing.FontFamily -ArgumentList @($name) -ErrorAction Stop
             return (New-Object -TypeName System.Drawing.Font -ArgumentList @($fam, $Size, $style) -ErrorAction Stop)
-        } catch { }
+        } catch { Write-NivraTrace $_ }
     }
     return (New-Object -TypeName System.Drawing.Font -ArgumentList @('Microsoft Sans Serif', $Size, $style))
 }
@@ -300,7 +316,10 @@ function Write-ULog {
 # Settings file
 # ---------------------------------------------------------------------------
 
-function Get-NivraConfigPath {
+# %APPDATA%\Nivra\config.json, or nothing when APPDATA is not set: the file
+# is deleted here, so no other place is guessed. (The installer's
+# Get-NivraConfigPath falls back to the system's application-data folder.)
+function Get-AppDataConfigPath {
     if ([string]::IsNullOrEmpty($env:APPDATA)) { return $null }
     return (Join-NivraPath $env:APPDATA 'Nivra' 'config.json')
 }
@@ -308,7 +327,7 @@ function Get-NivraConfigPath {
 # The parsed settings file, or nothing when it is missing or unreadable.
 # A byte-order mark is accepted.
 function Get-NivraConfig {
-    $path = Get-NivraConfigPath
+    $path = Get-AppDataConfigPath
     if (-not (Test-NivraFile $path)) { return $null }
     try {
         $text = [System.IO.File]::ReadAllText($path, [System.Text.Encoding]::UTF8)
@@ -329,9 +348,9 @@ function Get-NivraConfigText {
 }
 
 function Remove-NivraConfig {
-    $path = Get-NivraConfigPath
+    $path = Get-AppDataConfigPath
     if (-not (Test-NivraFile $path)) { return }
-    try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { }
+    try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { Write-NivraTrace $_ }
 }
 
 # ---------------------------------------------------------------------------
@@ -631,7 +650,7 @@ function Get-FolderIdentities {
     param([string[]]$Paths)
     $ids = @()
     foreach ($p in $Paths) {
-        try { $ids += (Get-FolderIdentity $p) } catch { }
+        try { $ids += (Get-FolderIdentity $p) } catch { Write-NivraTrace $_ }
     }
     return $ids
 }
@@ -729,7 +748,7 @@ function Find-Node {
     try {
         $cmd = Get-Command -Name 'node' -CommandType Application -ErrorAction Stop | Select-Object -First 1
         if ($null -ne $cmd -and $cmd.Path) { $cands += $cmd.Path }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     if (-not [string]::IsNullOrEmpty($env:ProgramFiles)) { $cands += (Join-NivraPath $env:ProgramFiles 'nodejs' 'node.exe') }
     $pf86 = [Environment]::GetEnvironmentVariable('ProgramFiles(x86)')
     if (-not [string]::IsNullOrEmpty($pf86)) { $cands += (Join-NivraPath $pf86 'nodejs' 'node.exe') }
@@ -746,16 +765,16 @@ function Stop-Nivra {
         $conns = @(Get-NetTCPConnection -LocalPort $NivraPort -State Listen -ErrorAction Stop)
         $ids = @($conns | ForEach-Object { $_.OwningProcess } | Where-Object { $null -ne $_ -and [int]$_ -gt 0 } | Sort-Object -Unique)
         foreach ($id in $ids) {
-            try { Stop-Process -Id $id -Force -ErrorAction Stop } catch { }
+            try { Stop-Process -Id $id -Force -ErrorAction Stop } catch { Write-NivraTrace $_ }
         }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     try {
         $procs = @(Get-CimInstance -ClassName Win32_Process -ErrorAction Stop)
         foreach ($p in $procs) {
             if ([string]$p.Name -notmatch 'node' -or [string]$p.CommandLine -notmatch 'nivra\.js') { continue }
-            try { Stop-Process -Id $p.ProcessId -Force -ErrorAction Stop } catch { }
+            try { Stop-Process -Id $p.ProcessId -Force -ErrorAction Stop } catch { Write-NivraTrace $_ }
         }
-    } catch { }
+    } catch { Write-NivraTrace $_ }
     Wait-NivraPause 600
 }
 
@@ -805,7 +824,9 @@ function Write-WorkerResult {
     Write-ULog $text
 }
 
-# Steps 5 and 6 of the removal: the backup through the application's worker.
+# The backup before anything is removed: finds the runtime and the
+# application's uninstall worker and runs it on the folder, or says in the log
+# box why the backup is skipped.
 function Invoke-BackupStep {
     param([string]$Folder)
     $node = Find-Node
@@ -829,14 +850,23 @@ function Get-ShortcutFolders {
     return @([Environment]::GetFolderPath('Desktop'), [Environment]::GetFolderPath('Programs'))
 }
 
+# The names of the shortcuts that the installer makes.
+function Get-NivraLinkName {
+    return 'نیورا.lnk'
+}
+
+function Get-NivraUninstallLinkName {
+    return 'حذف نیورا.lnk'
+}
+
 function Remove-Shortcuts {
     $folders = @(Get-ShortcutFolders)
-    foreach ($name in @('نیورا.lnk', 'حذف نیورا.lnk')) {
+    foreach ($name in @((Get-NivraLinkName), (Get-NivraUninstallLinkName))) {
         foreach ($dir in $folders) {
             if ([string]::IsNullOrEmpty($dir)) { continue }
             $path = Join-NivraPath $dir $name
             if (-not (Test-NivraFile $path)) { continue }
-            try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { }
+            try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { Write-NivraTrace $_ }
         }
     }
 }
@@ -855,7 +885,7 @@ function Remove-NivraEntry {
     }
     if ($isDir) {
         foreach ($child in [System.IO.Directory]::GetFileSystemEntries($Path)) {
-            try { Remove-NivraEntry $child } catch { }
+            try { Remove-NivraEntry $child } catch { Write-NivraTrace $_ }
         }
     }
     [System.IO.File]::SetAttributes($Path, [System.IO.FileAttributes]::Normal)
@@ -1010,8 +1040,10 @@ function Select-UninstallFolder {
     return $null
 }
 
-# Steps 4 to 10 on a folder that passed; each runs whatever the others did.
-# Gives Done, or Partial when application files are left behind.
+# The removal of a folder that passed: stop the application, back up the
+# data, remove the shortcuts, the application files and the settings file,
+# and start the delayed removal of the folder itself. Each runs whatever the
+# others did. Gives Done, or Partial when application files are left behind.
 function Invoke-RemovalSteps {
     param([string]$Folder)
     Write-ULog 'توقف برنامه در حال اجرا...'
@@ -1135,7 +1167,7 @@ function New-UninstallBody {
 function Initialize-UninstallStyle {
     $script:FontCol = New-Object System.Drawing.Text.PrivateFontCollection
     $script:FamReg = $null
-    Load-NivraFonts
+    Load-UninstallFonts
     $script:clBg = [System.Drawing.Color]::FromArgb(248, 250, 252)
     $script:clPanel = [System.Drawing.Color]::FromArgb(255, 255, 255)
     $script:clBrand = [System.Drawing.Color]::FromArgb(15, 118, 110)
@@ -1186,7 +1218,7 @@ function Invoke-NivraUninstaller {
         [void]$script:form.ShowDialog()
         return 0
     } catch {
-        try { [Console]::Error.WriteLine(($_ | Out-String)) } catch { }
+        try { [Console]::Error.WriteLine(($_ | Out-String)) } catch { Write-NivraTrace $_ }
         return 1
     }
 }
