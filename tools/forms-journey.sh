@@ -44,6 +44,7 @@ release 0.35.0
 
 winpath() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 args=(--release "$(winpath "$work/release-0.33.29")" --update-release "$(winpath "$work/release-0.34.0")"
-      --newer-release "$(winpath "$work/release-0.35.0")" --netstat-exe "$(winpath "$build/tests/gui/netstat.exe")")
+      --newer-release "$(winpath "$work/release-0.35.0")" --netstat-exe "$(winpath "$build/tests/gui/netstat.exe")"
+      --old-node-exe "$(winpath "$build/tests/forms/old-node/node.exe")")
 [ -z "${NIVRA_SCREENS:-}" ] || { mkdir -p "$NIVRA_SCREENS"; args+=(--screens "$(winpath "$NIVRA_SCREENS")"); }
 "$root/tools/forms-run.sh" "$prefix" "$forms/journey_tests.exe" "${args[@]}" --gtest_color=no "$@"

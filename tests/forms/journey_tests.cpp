@@ -6,7 +6,8 @@
 // the first, older one (refused), and Uninstall.exe from the application folder, cancelled once and then
 // confirmed. Every window is read and pressed from here, as a person at the screen would.
 // Run as (in the bench prefix, see tools/forms-journey.sh):
-//   journey_tests.exe --release DIR --update-release DIR --newer-release DIR --netstat-exe P [--screens DIR]
+//   journey_tests.exe --release DIR --update-release DIR --newer-release DIR --netstat-exe P --old-node-exe P
+//                     [--screens DIR]
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <objbase.h>
@@ -44,7 +45,7 @@ using gui::UserProfile;
 using gui::startChild;
 
 struct Inputs {
-    std::string release, updateRelease, newerRelease, netstatExe, screens;
+    std::string release, updateRelease, newerRelease, netstatExe, oldNodeExe, screens;
 };
 Inputs given;
 
@@ -66,6 +67,8 @@ constexpr const char* kRetry = "تلاش دوباره";
 constexpr const char* kUpdate = "بهروزرسانی";
 constexpr const char* kConfirmRemoval = "تأیید و حذف";
 constexpr const char* kCancel = "انصراف";
+constexpr const char* kCheckAgain = "بررسی دوباره";
+constexpr const char* kInstallRuntime = "نصب پیشنیاز";
 
 // ---- the machine ---------------------------------------------------------------
 
@@ -498,6 +501,73 @@ TEST_F(Journey, DownloadInstallRunUpdateUpdateInPlaceAndUninstall) {
     EXPECT_EQ(readText(database), companyData);
 }
 
+// The machine's Node.js moved out of the place the prerequisite screen
+// looks, for as long as this lives; a program put there meanwhile goes.
+class NodeAway {
+public:
+    NodeAway() { moved_ = MoveFileExW(wide(kNode).c_str(), wide(kAway).c_str(), MOVEFILE_REPLACE_EXISTING) != 0; }
+    ~NodeAway() {
+        if (!moved_) return;
+        DeleteFileW(wide(kNode).c_str());
+        MoveFileExW(wide(kAway).c_str(), wide(kNode).c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    NodeAway(const NodeAway&) = delete;
+    NodeAway& operator=(const NodeAway&) = delete;
+    bool moved() const { return moved_; }
+    static constexpr const char* kNode = "C:\\Program Files\\nodejs\\node.exe";
+
+private:
+    static constexpr const char* kAway = "C:\\Program Files\\nodejs\\node.exe.away";
+    bool moved_ = false;
+};
+
+// The prerequisite screen's other states on a machine without Node.js, then
+// with one too old, then with an unsigned runtime installer in the download.
+TEST_F(Journey, PrerequisiteMissingTooOldAndUnsignedInstaller) {
+    const std::string pack = path::join(profile_.folder("Downloads"), std::string("نیورا ") + kInstalled);
+    copyTree(given.release, pack);
+    NodeAway away;
+    ASSERT_TRUE(away.moved()) << "node.exe could not be moved away";
+
+    ChildProcess setup = start(path::join(pack, "Setup.exe"), pack);
+    auto installer = waitForWindow(kInstallerTitle, 0, kWindowTimeout);
+    ASSERT_TRUE(installer) << "the installer window did not open";
+    waitForButton(*installer, kCheckAgain);
+    EXPECT_THAT(labels(*installer), Contains("✗    پیشنیاز اجرا روی این سیستم نصب نیست"));
+    EXPECT_THAT(labels(*installer), Contains("فایل نصبی یافت نشد"));
+    EXPECT_FALSE(find(*installer, Kind::Button, kNext)) << "no way forward without the runtime";
+    photograph(*installer, "installer-1b-prerequisite-missing");
+
+    ASSERT_TRUE(CopyFileW(wide(given.oldNodeExe).c_str(), wide(NodeAway::kNode).c_str(), FALSE));
+    press(*installer, kCheckAgain);
+    auto old = waitFor(
+        *installer, [](const Control& c) { return c.kind == Kind::Label && c.text.rfind("!    پیشنیاز اجرا قدیمی است  —  v16.20.2", 0) == 0; },
+        60s);
+    EXPECT_TRUE(old) << "the screen does not call v16 too old";
+    photograph(*installer, "installer-1c-prerequisite-too-old");
+
+    // A runtime installer beside Setup.exe starts the automatic installation
+    // at once; its signature is checked first, and this one has none.
+    const std::string unsigned_ = path::join(pack, "node-v22.12.0-x64.msi");
+    ASSERT_FALSE(fs::writeFile(unsigned_, "not a signed installer"));
+    press(*installer, kCheckAgain);
+    auto refusal = gui::waitForMessageBox(0, kWindowTimeout);
+    ASSERT_TRUE(refusal) << "no box refuses the unsigned installer";
+    EXPECT_EQ(refusal->caption, gui::kBoxCaption);
+    EXPECT_EQ(refusal->text, "امضای دیجیتال این فایل نصب پیشنیاز تأیید نشد و برای امنیت سیستم اجرا نمیشود:\r\n" + unsigned_ +
+                                 "\r\n\r\nفایل نصب را از سایت رسمی دوباره دریافت کنید.");
+    EXPECT_EQ(refusal->icon, gui::BoxIcon::Warning) << gui::iconName(refusal->icon);
+    photograph(refusal->window, "installer-8-runtime-installer-not-signed");
+    ASSERT_TRUE(gui::pressButton(*refusal, IDOK, 15s));
+    waitForButton(*installer, kInstallRuntime);
+    EXPECT_THAT(labels(*installer), Contains("در انتظار نصب پیشنیاز"));
+    photograph(*installer, "installer-1d-prerequisite-installer-found");
+
+    PostMessageW(*installer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(windowGone(*installer, 30s));
+    EXPECT_EQ(setup.waitForExit(30s), 0u);
+}
+
 }  // namespace
 }  // namespace nivra::forms
 
@@ -511,6 +581,7 @@ int wmain(int argc, wchar_t** argv) {
         if (flag == L"--update-release") given.updateRelease = value;
         if (flag == L"--newer-release") given.newerRelease = value;
         if (flag == L"--netstat-exe") given.netstatExe = value;
+        if (flag == L"--old-node-exe") given.oldNodeExe = value;
         if (flag == L"--screens") given.screens = value;
     }
     if (given.release.empty() || given.updateRelease.empty() || given.newerRelease.empty() || given.netstatExe.empty()) {
