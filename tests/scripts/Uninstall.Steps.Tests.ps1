@@ -14,6 +14,7 @@ Describe 'Get-RemovableAppFolder' {
     BeforeEach {
         New-UninstallMachine
         . $UninstallScript -AppDir $App
+        Initialize-FolderIdentity | Should -BeTrue  # compiled below SystemRoot, once per process
         foreach ($v in @('SystemRoot', 'windir', 'ProgramFiles', 'ProgramFiles(x86)', 'ProgramW6432')) { [Environment]::SetEnvironmentVariable($v, $null) }
     }
 
@@ -101,6 +102,51 @@ Describe 'the folder identity helper' {
         & ln -s -- $real (Join-Path $m 'a')
         & ln -s -- (Join-Path $m 'a') (Join-Path $m "b's")
         (Get-FolderIdentity (Join-Path $m "b's/x/../نیست/y")).Path | Should -BeExactly (Join-Path $real 'نیست/y')
+    }
+}
+
+Describe 'compiling with administrator rights' {
+    BeforeEach {
+        New-UninstallMachine
+        . $UninstallScript -AppDir $App
+        $SystemTemp = New-BenchDir (Join-Path $env:SystemRoot 'Temp')
+        $env:TMP = Join-Path $m 'user tmp'
+        $env:TEMP = Join-Path $m 'user temp'
+        $script:seen = $null
+    }
+
+    It 'compiles in a fresh folder below %SystemRoot%\Temp, then removes it and gives the user''s folders back' {
+        Mock Add-Type {
+            Write-BenchText (Join-Path $env:TMP 'compiled.dll') 'x'
+            $script:seen = @{ TMP = $env:TMP; TEMP = $env:TEMP }
+        }
+        Invoke-NivraCompile 'public static class Probe {}'
+        Should -Invoke Add-Type -Times 1 -Exactly -ParameterFilter { $TypeDefinition -eq 'public static class Probe {}' }
+        [System.IO.Path]::GetDirectoryName($seen.TMP) | Should -BeExactly $SystemTemp
+        [System.IO.Path]::GetFileName($seen.TMP) | Should -Match '^Nivra-Uninstall-[0-9a-f]{32}$'
+        $seen.TEMP | Should -BeExactly $seen.TMP
+        Test-Path -LiteralPath $seen.TMP | Should -BeFalse
+        $env:TMP | Should -BeExactly (Join-Path $m 'user tmp')
+        $env:TEMP | Should -BeExactly (Join-Path $m 'user temp')
+    }
+
+    It 'gives the folders back and removes its own when the compiler fails' {
+        Mock Add-Type { $script:seen = $env:TMP; throw 'CS1002: ; expected' }
+        { Invoke-NivraCompile 'class {' } | Should -Throw '*CS1002*'
+        Test-Path -LiteralPath $seen | Should -BeFalse
+        $env:TMP | Should -BeExactly (Join-Path $m 'user tmp')
+        $env:TEMP | Should -BeExactly (Join-Path $m 'user temp')
+    }
+
+    It 'compiles nothing without <Case>, so the folder helper is missing and every folder is refused' -ForEach @(
+        @{ Case = 'SystemRoot'; Break = { $env:SystemRoot = $null } }
+        @{ Case = '%SystemRoot%\Temp'; Break = { Remove-Item -LiteralPath $SystemTemp -Recurse -Force } }
+    ) {
+        Mock Add-Type { }
+        . $Break
+        { Invoke-NivraCompile 'public static class Probe {}' } | Should -Throw
+        Should -Invoke Add-Type -Times 0
+        $env:TMP | Should -BeExactly (Join-Path $m 'user tmp')
     }
 }
 

@@ -467,11 +467,37 @@ namespace Nivra.Uninstall {
 }
 '@
 
+# Compiles C# source. Windows PowerShell writes the source and the compiled
+# assembly into the temporary folder and then loads the assembly; the
+# user's own temporary folder can be written by any program of the user,
+# and this script runs with administrator rights. So the compilation gets a
+# fresh folder below %SystemRoot%\Temp, where programs of other users may
+# add files but can neither list, read nor change those of this one.
+function Invoke-NivraCompile {
+    param([string]$Source)
+    if ([string]::IsNullOrEmpty($env:SystemRoot)) { throw 'SystemRoot is not set' }
+    $base = Join-NivraPath $env:SystemRoot 'Temp'
+    if (-not (Test-NivraFolder $base)) { throw ('no folder ' + $base) }
+    $private = Join-NivraPath $base ('Nivra-Uninstall-' + [guid]::NewGuid().ToString('N'))
+    [void][System.IO.Directory]::CreateDirectory($private)
+    $tmp = $env:TMP
+    $temp = $env:TEMP
+    try {
+        $env:TMP = $private
+        $env:TEMP = $private
+        Add-Type -TypeDefinition $Source -ErrorAction Stop
+    } finally {
+        $env:TMP = $tmp
+        $env:TEMP = $temp
+        try { [System.IO.Directory]::Delete($private, $true) } catch { Write-NivraTrace $_ }
+    }
+}
+
 # True when the helper above is there; it is compiled once per process.
 function Initialize-FolderIdentity {
     if ($null -ne ('Nivra.Uninstall.FolderIdentity' -as [type])) { return $true }
     try {
-        Add-Type -TypeDefinition $FolderIdentitySource -ErrorAction Stop
+        Invoke-NivraCompile $FolderIdentitySource
         return $true
     } catch {
         return $false
