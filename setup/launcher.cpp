@@ -2,11 +2,10 @@
 
 #include "core/winpath.hpp"
 #include "messages.hpp"
+#include "search.hpp"
 #include "win/env.hpp"
 #include "win/fs.hpp"
-#include "win/locate.hpp"
 #include "win/package_file.hpp"
-#include "win/package_search.hpp"
 #include "win/run_lock.hpp"
 #include "win/run_log.hpp"
 #include "win/script_launch.hpp"
@@ -97,8 +96,8 @@ SetupRun::Unpacked SetupRun::checkPublisher(PackageFile& file) {
 }
 
 std::string SetupRun::chooseAppFolder(const std::string& package, const std::string& packDir) {
-    std::string found = package.empty() ? "" : findAppRoot(payload_);
-    if (found.empty()) found = findNearbyApp(packDir);
+    std::string found = package.empty() ? "" : setup::findAppRoot(payload_);
+    if (found.empty()) found = setup::findNearbyApp(packDir);
     return found.empty() ? packDir : found;
 }
 
@@ -120,7 +119,7 @@ int SetupRun::run() {
     if (!stageScript(packDir)) return fail(S2);
     note("ps1=" + stagedPath_);
 
-    const std::string package = findZip(packDir);
+    const std::string package = setup::findZip(packDir);
     note("zip=" + package);
     if (!package.empty()) {
         switch (unpackPackage(package)) {

@@ -2,9 +2,9 @@
 
 #include "core/winpath.hpp"
 #include "messages.hpp"
+#include "search.hpp"
 #include "win/env.hpp"
 #include "win/fs.hpp"
-#include "win/locate.hpp"
 #include "win/script_launch.hpp"
 
 namespace nivra::uninstall {
@@ -30,7 +30,7 @@ int runUninstall(Host& host, const Payload& payload) {
     auto ownPath = host.executablePath();
     if (!ownPath || ownPath->empty()) return fail(host, U1);
     const std::string packDir = path::parent(*ownPath);
-    const std::string appDir = findApp(packDir);
+    const std::string appDir = uninstall::findApp(packDir);
 
     const std::string temp = env::tempFolder();
     if (temp.empty()) return fail(host, U2);  // never stage into the working folder
