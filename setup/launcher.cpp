@@ -2,11 +2,10 @@
 
 #include "core/winpath.hpp"
 #include "messages.hpp"
+#include "search.hpp"
 #include "win/env.hpp"
 #include "win/fs.hpp"
-#include "win/locate.hpp"
 #include "win/package_file.hpp"
-#include "win/package_search.hpp"
 #include "win/run_lock.hpp"
 #include "win/run_log.hpp"
 #include "win/script_launch.hpp"
@@ -97,50 +96,50 @@ SetupRun::Unpacked SetupRun::checkPublisher(PackageFile& file) {
 }
 
 std::string SetupRun::chooseAppFolder(const std::string& package, const std::string& packDir) {
-    std::string found = package.empty() ? "" : findAppRoot(payload_);
-    if (found.empty()) found = findNearbyApp(packDir);
+    std::string found = package.empty() ? "" : setup::findAppRoot(payload_);
+    if (found.empty()) found = setup::findNearbyApp(packDir);
     return found.empty() ? packDir : found;
 }
 
 int SetupRun::run() {
     auto ownPath = host_.executablePath();
-    if (!ownPath || ownPath->empty()) return fail(S1);
+    if (!ownPath || ownPath->empty()) return fail(kOwnPathUnknownText);
     const std::string packDir = path::parent(*ownPath);
     note("pack=" + packDir);
     // Without a temporary folder every path below would land in the working folder.
-    if (temp_.empty()) return fail(S4);
+    if (temp_.empty()) return fail(kTempFolderFailedText);
     // A second Setup.exe would empty the payload the first one's installer
     // is reading. A lock that cannot be made at all (a temporary folder that
     // cannot be written) stops nothing: staging falls back to the pack folder.
     if (lock_.take(payload_ + ".lock") == RunLock::Outcome::Busy) {
         note("busy=" + payload_ + ".lock");
-        return fail(S8);
+        return fail(kAnotherSetupRunningText);
     }
 
-    if (!stageScript(packDir)) return fail(S2);
+    if (!stageScript(packDir)) return fail(kScriptNotWrittenText);
     note("ps1=" + stagedPath_);
 
-    const std::string package = findZip(packDir);
+    const std::string package = setup::findZip(packDir);
     note("zip=" + package);
     if (!package.empty()) {
         switch (unpackPackage(package)) {
-            case Unpacked::Mismatch: return fail(S3);
+            case Unpacked::Mismatch: return fail(kChecksumMismatchText);
             case Unpacked::Unsigned: return fail(kSignatureRefusedText);
-            case Unpacked::NoFolder: return fail(S4);
-            case Unpacked::Failed: return fail(S5);
+            case Unpacked::NoFolder: return fail(kTempFolderFailedText);
+            case Unpacked::Failed: return fail(kUnpackFailedText);
             case Unpacked::Done: break;
         }
     }
 
     const std::string appDir = chooseAppFolder(package, packDir);
     note("app=" + appDir);
-    if (package.empty() && !fs::exists(path::join(appDir, "bin\\nivra.js"))) return fail(S6);
+    if (package.empty() && !fs::exists(path::join(appDir, "bin\\nivra.js"))) return fail(kNothingToInstallText);
 
     const std::string powerShell = powerShellPath();
     note("ps=" + powerShell);
     if (Error err = runPS1(host_, {powerShell, stagedPath_, appDir, packDir, log_})) {
         note("run err=" + err.text());
-        return fail(S7);
+        return fail(kWindowNotOpenedText);
     }
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include "core/winpath.hpp"
 #include "messages.hpp"
+#include "search.hpp"
 #include "win/env.hpp"
 #include "win/fs.hpp"
-#include "win/locate.hpp"
 #include "win/script_launch.hpp"
 
 namespace nivra::uninstall {
@@ -28,21 +28,21 @@ void writeFonts(const std::string& folder, const Payload& payload) {
 
 int runUninstall(Host& host, const Payload& payload) {
     auto ownPath = host.executablePath();
-    if (!ownPath || ownPath->empty()) return fail(host, U1);
+    if (!ownPath || ownPath->empty()) return fail(host, kOwnPathUnknownText);
     const std::string packDir = path::parent(*ownPath);
-    const std::string appDir = findApp(packDir);
+    const std::string appDir = uninstall::findApp(packDir);
 
     const std::string temp = env::tempFolder();
-    if (temp.empty()) return fail(host, U2);  // never stage into the working folder
+    if (temp.empty()) return fail(host, kScriptNotWrittenText);  // never stage into the working folder
     const std::string stagingDir = path::join(temp, "Nivra-Uninstall");
     (void)fs::makeDirs(stagingDir);
     const std::string script = path::join(stagingDir, "uninstall-gui.ps1");
     fs::File held;  // the staged script, kept unchangeable until it has run
-    if (writePS1(script, payload.script, held)) return fail(host, U2);
+    if (writePS1(script, payload.script, held)) return fail(host, kScriptNotWrittenText);
     writeFonts(stagingDir, payload);
 
     const std::string runLog = path::join(temp, "Nivra-Uninstall.log");
-    if (runPS1(host, {powerShellPath(), script, appDir, packDir, runLog})) return fail(host, U3);
+    if (runPS1(host, {powerShellPath(), script, appDir, packDir, runLog})) return fail(host, kWindowNotOpenedText);
     return 0;
 }
 

@@ -6,6 +6,10 @@
 
 namespace nivra::update {
 
+// Writes straight into the target, for when the finished copy cannot be
+// renamed over it.
+static Error copyFileDirect(const std::string& source, const std::string& target);
+
 namespace {
 
 constexpr int kCopyAttempts = 6;
@@ -118,7 +122,7 @@ Error copyFile(const std::string& source, const std::string& target) {
     return direct ? renamed : Error();
 }
 
-Error copyFileDirect(const std::string& source, const std::string& target) {
+static Error copyFileDirect(const std::string& source, const std::string& target) {
     fs::File in;
     if (Error err = fs::File::openRead(source, in)) return err;
     fs::File out;

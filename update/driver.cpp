@@ -129,12 +129,12 @@ std::optional<int> UpdateRun::checkAndUnpack(PackageFile package, const std::str
     (void)package.open();  // a package that cannot be opened fails its check, or its unpacking
     if (Error err = verifySHA(log_, package)) {
         if (err == kSignatureRefused) return fail(kSignatureRefusedText);
-        if (err == kHashMismatch) return fail(M4);
+        if (err == kHashMismatch) return fail(kChecksumMismatchText);
         if (err == kNoChecksum) {
-            if (!ask(M5)) return 0;
+            if (!ask(kNoChecksumQuestion)) return 0;
         } else {
             log_.logf("sha err=%v", {err.text()});
-            return fail(M6);
+            return fail(kCheckFailedText);
         }
     }
     if (auto code = makeWorkFolder()) return code;
@@ -143,14 +143,14 @@ std::optional<int> UpdateRun::checkAndUnpack(PackageFile package, const std::str
     if (unwrapped.error == kSignatureRefused) return fail(kSignatureRefusedText);
     if (unwrapped.error) {
         log_.logf("unwrap err=%v", {unwrapped.error.text()});
-        return fail(M8);
+        return fail(kPackageInvalidText);
     }
     if (!unwrapped.note.empty()) log_.logf("%s", {unwrapped.note});
 
-    if (fs::makeDirs(payload)) return fail(M7);
+    if (fs::makeDirs(payload)) return fail(kTempFolderFailedText);
     if (Error err = unzip(package, payload)) {
         log_.logf("unzip err=%v", {err.text()});
-        return fail(M9);
+        return fail(kUnpackFailedText);
     }
     return std::nullopt;
 }
@@ -162,9 +162,9 @@ std::optional<int> UpdateRun::checkAndUnpack(PackageFile package, const std::str
 std::optional<int> UpdateRun::makeWorkFolder() {
     if (!fs::linkStatus(workFolder_).link && fs::exists(keepMarker()) && fs::existsDir(rollback()) &&
         keepRollback() == rollback())
-        return fail(M7);  // it could not be moved aside: nothing is removed
+        return fail(kTempFolderFailedText);  // it could not be moved aside: nothing is removed
     (void)fs::removeAll(workFolder_);
-    if (fs::linkStatus(workFolder_).link || fs::makeDirs(workFolder_)) return fail(M7);
+    if (fs::linkStatus(workFolder_).link || fs::makeDirs(workFolder_)) return fail(kTempFolderFailedText);
     workFolderMade_ = true;
     return std::nullopt;
 }
@@ -196,14 +196,14 @@ int UpdateRun::replaceFiles(const std::string& appFolder, const std::string& pay
     if (Error err = copyTree(host_, appFolder, rollback())) {
         log_.logf("snapshot err=%v", {err.text()});
         log_.logf("no complete snapshot: stopped before the copy, the application is unchanged");
-        return fail(M13);
+        return fail(kRestoredCloseProgramText);
     }
     replacing_ = true;
     if (Error err = copyTree(host_, payloadRoot, appFolder)) {
         log_.logf("copy err=%v", {err.text()});
-        return restoreAndFail(appFolder, M13);
+        return restoreAndFail(appFolder, kRestoredCloseProgramText);
     }
-    if (!appOK(appFolder)) return restoreAndFail(appFolder, M14);
+    if (!appOK(appFolder)) return restoreAndFail(appFolder, kRestoredText);
     replacing_ = false;
     return 0;
 }
@@ -212,16 +212,16 @@ int UpdateRun::replaceFiles(const std::string& appFolder, const std::string& pay
 // taken by the process that does the work, after the hand-over to the
 // worker copy, so the first process never holds what its worker needs.
 int UpdateRun::lockRun() {
-    if (workFolder_.empty()) return fail(M7);
+    if (workFolder_.empty()) return fail(kTempFolderFailedText);
     (void)fs::makeDirs(path::parent(workFolder_));
     switch (lock_.take(workFolder_ + ".lock")) {
         case RunLock::Outcome::Taken: return 0;
         case RunLock::Outcome::Busy:
             log_.logf("another run holds %s", {workFolder_ + ".lock"});
-            return fail(M17);
+            return fail(kAnotherUpdateRunningText);
         case RunLock::Outcome::Failed: break;
     }
-    return fail(M7);
+    return fail(kTempFolderFailedText);
 }
 
 int UpdateRun::restoreAndFail(const std::string& appFolder, const char* restoredMessage) {
@@ -229,12 +229,12 @@ int UpdateRun::restoreAndFail(const std::string& appFolder, const char* restored
     replacing_ = false;
     if (!err) return fail(restoredMessage);
     log_.logf("restore err=%v", {err.text()});
-    return fail(formatText(M18, {keepRollback()}));
+    return fail(formatText(kRestoreFailedText, {keepRollback()}));
 }
 
 int UpdateRun::run() {
     auto executable = host_.executablePath();
-    if (!executable) return fail(M1);
+    if (!executable) return fail(kOwnPathUnknownText);
     auto cwd = env::currentFolder();
     const std::string ownPath = cwd ? path::absolute(*executable, *cwd) : *executable;
 
@@ -244,10 +244,10 @@ int UpdateRun::run() {
     if (int code = lockRun()) return code;
 
     const std::string appFolder = locateApplication(arguments, ownPath);
-    if (appFolder.empty()) return fail(M2);
+    if (appFolder.empty()) return fail(kAppNotFoundText);
 
     PackageFile package = locatePackage(appFolder);
-    if (package.path().empty()) return fail(M3);
+    if (package.path().empty()) return fail(kPackageNotFoundText);
     const std::string payload = path::join(workFolder_, "payload");
     if (auto code = checkAndUnpack(std::move(package), payload)) return *code;
 
@@ -256,15 +256,15 @@ int UpdateRun::run() {
     // would replace nothing and still count as done.
     if (!appOK(payloadRoot) || skipName(path::base(payloadRoot))) {
         log_.logf("payload incomplete under %s", {payload});
-        return fail(M8);
+        return fail(kPackageInvalidText);
     }
 
     const std::string installed = readVersion(appFolder), incoming = readVersion(payloadRoot);
     log_.logf("version %s <- %s", {installed, incoming});
-    if (incoming.empty()) return fail(M10);
+    if (incoming.empty()) return fail(kNoIncomingVersionText);
     const bool downgrade = !installed.empty() && cmpVer(installed, incoming) > 0;
-    const std::string question = downgrade ? formatText(M11, {installed, incoming})
-                                           : formatText(M12, {installed.empty() ? "—" : installed, incoming});
+    const std::string question = downgrade ? formatText(kDowngradeQuestion, {installed, incoming})
+                                           : formatText(kInstallQuestion, {installed.empty() ? "—" : installed, incoming});
     if (!ask(question)) return 0;
 
     stopNivra(host_, log_);
@@ -273,7 +273,7 @@ int UpdateRun::run() {
 
     updateConfigVersion(log_, incoming);
     log_.logf("ok version=%s", {incoming});
-    if (ask(formatText(M15, {incoming}))) startNivra(host_, log_, appFolder);
+    if (ask(formatText(kDoneStartQuestion, {incoming}))) startNivra(host_, log_, appFolder);
     (void)fs::removeAll(workFolder_);
     return 0;
 }
@@ -286,7 +286,7 @@ void UpdateRun::panic(const std::string& failure) {
     if (replacing_) (void)keepRollback();
     if (workFolderMade_) (void)fs::removeAll(workFolder_);
     log_.logf("panic: %v", {failure});
-    host_.messageBox(M16, ui::kErrorBox);
+    host_.messageBox(kUnexpectedFailureText, ui::kErrorBox);
 }
 
 UpdateRun* activeRun = nullptr;

@@ -2,11 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "build_version.hpp"
 #include "win/host.hpp"
 
 namespace nivra::update {
 
-inline constexpr const char* kProgramVersion = "0.33.29";
+inline constexpr const char* kProgramVersion = NIVRA_VERSION;
 
 // The whole run of Update.exe; returns the exit code. `args` are the
 // arguments after the program name.

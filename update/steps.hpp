@@ -44,7 +44,6 @@ Error copyTree(Host& host, const std::string& source, const std::string& target)
 Error restoreTree(Host& host, const std::string& snapshot, const std::string& target);
 Error copyFileRetry(Host& host, const std::string& source, const std::string& target);
 Error copyFile(const std::string& source, const std::string& target);
-Error copyFileDirect(const std::string& source, const std::string& target);
 
 // Handing the run to the worker copy.
 bool isUnder(const std::string& path, const std::string& folder);

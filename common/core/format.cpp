@@ -37,7 +37,7 @@ std::string hexEscape(const char* prefix, unsigned value, int digits) {
 
 }  // namespace
 
-std::string quoteGo(std::string_view text) {
+std::string quoteEscaped(std::string_view text) {
     std::string out = "\"";
     for (size_t pos = 0; pos < text.size();) {
         size_t start = pos;
@@ -87,7 +87,7 @@ std::string formatText(std::string_view format, const std::vector<std::string>& 
             continue;
         }
         const std::string& value = values[next++];
-        out += verb == 'q' ? quoteGo(value) : value;
+        out += verb == 'q' ? quoteEscaped(value) : value;
     }
     return out;
 }

@@ -9,7 +9,7 @@ namespace nivra {
 class Handle {
 public:
     Handle() = default;
-    explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    explicit Handle(HANDLE h) { reset(h); }
     Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
     Handle& operator=(Handle&& other) noexcept {
         if (this != &other) reset(std::exchange(other.h_, nullptr));
@@ -21,9 +21,10 @@ public:
 
     HANDLE get() const { return h_; }
     explicit operator bool() const { return h_ != nullptr; }
+    // A failed CreateFileW's INVALID_HANDLE_VALUE is held as no handle.
     void reset(HANDLE h = nullptr) {
         if (h_) CloseHandle(h_);
-        h_ = h;
+        h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
     }
     // Closes now and reports whether closing worked.
     bool close() {
@@ -33,21 +34,6 @@ public:
 
 private:
     HANDLE h_ = nullptr;
-};
-
-// Owns a module loaded with LoadLibraryExW.
-class Module {
-public:
-    explicit Module(HMODULE m) : m_(m) {}
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
-    ~Module() {
-        if (m_) FreeLibrary(m_);
-    }
-    HMODULE get() const { return m_; }
-
-private:
-    HMODULE m_;
 };
 
 }  // namespace nivra

@@ -15,16 +15,6 @@ namespace {
 
 bool hasServer(const std::string& folder) { return fs::exists(path::join(folder, "bin", "nivra.js")); }
 
-std::vector<std::string> nearbyCandidates(const std::string& start) {
-    std::vector<std::string> candidates{start, path::join(start, "Nivra")};
-    std::string parentFolder = path::parent(start);
-    if (parentFolder != start) {
-        candidates.push_back(parentFolder);
-        candidates.push_back(path::join(parentFolder, "Nivra"));
-    }
-    return candidates;
-}
-
 std::string firstMatching(const std::vector<std::string>& candidates,
                           const std::function<bool(const std::string&)>& test) {
     for (const auto& candidate : candidates)
@@ -37,29 +27,19 @@ bool isDependencyFolder(const std::string& name) {
     return lower == "node_modules" || lower == ".git";
 }
 
-enum class Skip { DependencyFolders, Nothing };
-
 // Depth first, a folder before its contents, names in byte-wise order, links
 // and junctions not entered. Stops at the first folder that passes appOK.
-std::string walkForApp(const std::string& folder, Skip skip) {
-    if (skip == Skip::DependencyFolders && isDependencyFolder(path::base(folder))) return {};
+std::string walkForApp(const std::string& folder, DependencyFolders dependencies) {
+    if (dependencies == DependencyFolders::Skipped && isDependencyFolder(path::base(folder))) return {};
     if (appOK(folder)) return folder;
     std::vector<fs::DirEntry> entries;
     if (fs::listDir(folder, entries)) return {};
     for (const auto& entry : entries) {
         if (!entry.folder || entry.reparsePoint) continue;
-        std::string found = walkForApp(path::join(folder, entry.name), skip);
+        std::string found = walkForApp(path::join(folder, entry.name), dependencies);
         if (!found.empty()) return found;
     }
     return {};
-}
-
-std::string findAppRootWith(const std::string& start, Skip skip) {
-    std::string direct = firstMatching({start, path::join(start, "Nivra")}, appOK);
-    if (!direct.empty()) return direct;
-    fs::Status root = fs::linkStatus(start);
-    if (!root.found || !root.folder || root.reparsePoint) return {};
-    return walkForApp(start, skip);
 }
 
 }  // namespace
@@ -68,9 +48,25 @@ bool appOK(const std::string& folder) {
     return !folder.empty() && fs::exists(path::join(folder, "package.json")) && hasServer(folder);
 }
 
-std::string findApp(const std::string& start) { return firstMatching(nearbyCandidates(start), appOK); }
+std::vector<std::string> nearbyFolders(const std::string& start) {
+    std::vector<std::string> candidates{start, path::join(start, "Nivra")};
+    std::string parentFolder = path::parent(start);
+    if (parentFolder != start) {
+        candidates.push_back(parentFolder);
+        candidates.push_back(path::join(parentFolder, "Nivra"));
+    }
+    return candidates;
+}
 
-std::string findAppRoot(const std::string& start) { return findAppRootWith(start, Skip::DependencyFolders); }
+std::string findApp(const std::string& start) { return firstMatching(nearbyFolders(start), appOK); }
+
+std::string findAppRoot(const std::string& start, DependencyFolders dependencies) {
+    std::string direct = firstMatching({start, path::join(start, "Nivra")}, appOK);
+    if (!direct.empty()) return direct;
+    fs::Status root = fs::linkStatus(start);
+    if (!root.found || !root.folder || root.reparsePoint) return {};
+    return walkForApp(start, dependencies);
+}
 
 std::string settingsFilePath() {
     // Without APPDATA there is no settings file: a relative path would read
@@ -91,17 +87,5 @@ std::string appFromConfig() {
     }
     return {};
 }
-
-namespace setup {
-std::string findAppRoot(const std::string& start) { return findAppRootWith(start, Skip::Nothing); }
-std::string findNearbyApp(const std::string& start) { return nivra::findApp(start); }
-}  // namespace setup
-
-namespace uninstall {
-std::string findApp(const std::string& start) {
-    std::string found = firstMatching(nearbyCandidates(start), hasServer);
-    return found.empty() ? start : found;
-}
-}  // namespace uninstall
 
 }  // namespace nivra

@@ -9,10 +9,6 @@
 
 namespace nivra {
 
-namespace {
-
-constexpr const char* kPackagePattern = "Nivra-Update-Package-*.zip";
-
 void searchFolder(const std::string& folder, const std::string& pattern, std::vector<std::string>& matches) {
     std::vector<fs::DirEntry> entries;
     if (fs::listDir(folder, entries)) return;
@@ -20,7 +16,6 @@ void searchFolder(const std::string& folder, const std::string& pattern, std::ve
         if (matchesPattern(entry.name, pattern)) matches.push_back(path::join(folder, entry.name));
 }
 
-// The match with the greatest lower-cased file name; the earlier one on a tie.
 std::string greatestName(const std::vector<std::string>& matches) {
     if (matches.empty()) return {};
     std::string choice = matches.front();
@@ -28,8 +23,6 @@ std::string greatestName(const std::vector<std::string>& matches) {
         if (toLower(path::base(match)) > toLower(path::base(choice))) choice = match;
     return choice;
 }
-
-}  // namespace
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {
     size_t star = pattern.find('*');
@@ -66,14 +59,5 @@ std::string findZipNear(const std::string& appFolder) {
     }
     return greatestName(matches);
 }
-
-namespace setup {
-std::string findZip(const std::string& packFolder) {
-    std::vector<std::string> matches;
-    searchFolder(packFolder, kPackagePattern, matches);
-    if (matches.empty()) searchFolder(packFolder, "Nivra-Update-Package*.zip", matches);
-    return greatestName(matches);
-}
-}  // namespace setup
 
 }  // namespace nivra

@@ -1,8 +1,9 @@
 #include "ui.hpp"
 
 #include <windows.h>
+// After windows.h, which WIN32_LEAN_AND_MEAN keeps from including it.
+#include <commdlg.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -30,37 +31,11 @@ FARPROC bindSystemFunction(const wchar_t* dll, const char* name) {
     return GetProcAddress(module, name);
 }
 
-// The dialog's record in its 64-bit layout, declared here field by field.
-struct openFileName {
-    uint32_t lStructSize;
-    void* hwndOwner;
-    void* hInstance;
-    const char16_t* lpstrFilter;
-    char16_t* lpstrCustomFilter;
-    uint32_t nMaxCustFilter;
-    uint32_t nFilterIndex;
-    char16_t* lpstrFile;
-    uint32_t nMaxFile;
-    char16_t* lpstrFileTitle;
-    uint32_t nMaxFileTitle;
-    const char16_t* lpstrInitialDir;
-    const char16_t* lpstrTitle;
-    uint32_t flags;
-    uint16_t nFileOffset;
-    uint16_t nFileExtension;
-    const char16_t* lpstrDefExt;
-    intptr_t lCustData;
-    void* lpfnHook;
-    const char16_t* lpTemplateName;
-    void* pvReserved;
-    uint32_t dwReserved;
-    uint32_t flagsEx;
-};
-static_assert(sizeof(openFileName) == 152, "the dialog expects the 64-bit record");
-static_assert(offsetof(openFileName, flags) == 96 && offsetof(openFileName, lpstrDefExt) == 104);
-
-constexpr uint32_t kDialogFlags = 0x8180C;  // explorer, file and path must exist, keep folder, no read-only box
+constexpr DWORD kDialogFlags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
 constexpr uint32_t kPathBufferUnits = 32768;
+
+// Windows' wchar_t is a UTF-16 unit, as char16_t is.
+const wchar_t* asWide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 MessageBoxFunction messageBoxStandIn = nullptr;
 OpenFileNameFunction openFileNameStandIn = nullptr;
@@ -72,7 +47,7 @@ void replaceSystemFunctions(MessageBoxFunction messageBox, OpenFileNameFunction 
     openFileNameStandIn = openFileName;
 }
 
-uint32_t dialogFlagsOf(const void* record) { return static_cast<const openFileName*>(record)->flags; }
+uint32_t dialogFlagsOf(const void* record) { return static_cast<const OPENFILENAMEW*>(record)->Flags; }
 
 int messageBox(const std::string& text, unsigned flags) {
     auto show = messageBoxStandIn ? messageBoxStandIn
@@ -102,15 +77,15 @@ FileDialogResult openFileDialog(const FileDialogRequest& request) {
     std::u16string filters = utf16Join(request.filters);
     std::u16string title = utf8ToUtf16(request.title);
     std::u16string defaultExtension = utf8ToUtf16(request.defaultExtension);
-    openFileName record{};
+    OPENFILENAMEW record{};
     record.lStructSize = sizeof record;
-    record.lpstrFilter = filters.c_str();
+    record.lpstrFilter = asWide(filters);
     record.nFilterIndex = 1;
-    record.lpstrFile = buffer.data();
+    record.lpstrFile = reinterpret_cast<wchar_t*>(buffer.data());
     record.nMaxFile = kPathBufferUnits;
-    record.lpstrTitle = title.c_str();
-    record.flags = kDialogFlags;
-    record.lpstrDefExt = defaultExtension.c_str();
+    record.lpstrTitle = asWide(title);
+    record.Flags = kDialogFlags;
+    record.lpstrDefExt = asWide(defaultExtension);
     FileDialogResult result;
     if (!pick(&record)) {
         result.failure = systemMessage(GetLastError());

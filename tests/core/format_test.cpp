@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using nivra::formatText;
-using nivra::quoteGo;
+using nivra::quoteEscaped;
 
 TEST(Format, QuoteEscapesLikeTheRunLogAlwaysHas) {
     const std::pair<std::string, std::string> cases[] = {
@@ -19,7 +19,7 @@ TEST(Format, QuoteEscapesLikeTheRunLogAlwaysHas) {
         {"\xF3\xA0\x80\x81", "\"\\U000e0001\""},
         {"😀", "\"😀\""},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(quoteGo(in), want) << in;
+    for (const auto& [in, want] : cases) EXPECT_EQ(quoteEscaped(in), want) << in;
 }
 
 TEST(Format, VerbsFillInOrder) {

@@ -389,12 +389,12 @@ TEST_F(Journey, DownloadInstallRunUpdateUpdateInPlaceAndUninstall) {
     ChildProcess update = start(path::join(app, "Update.exe"), app);
     auto ask = gui::waitForMessageBox(0, kWindowTimeout);
     ASSERT_TRUE(ask) << "Update.exe asked nothing";
-    EXPECT_EQ(ask->text, fillIn(gui::expected::M12, {kInstalled, kUpdated}));
+    EXPECT_EQ(ask->text, fillIn(gui::expected::kInstallQuestion, {kInstalled, kUpdated}));
     photograph(ask->window, "update-1-ask");
     ASSERT_TRUE(gui::pressButton(*ask, IDYES, 15s));
     auto done = gui::waitForMessageBox(ask->processId, kWindowTimeout);
     ASSERT_TRUE(done) << "no box after the update";
-    EXPECT_EQ(done->text, fillIn(gui::expected::M15, {kUpdated}));
+    EXPECT_EQ(done->text, fillIn(gui::expected::kDoneStartQuestion, {kUpdated}));
     photograph(done->window, "update-2-done");
     EXPECT_TRUE(processesNamed("node.exe").empty()) << "the application still runs after Update.exe stopped it";
     EXPECT_EQ(readJson(settings).value("appVersion", ""), kUpdated);

@@ -44,13 +44,13 @@ TEST_F(WholeUpdate, FromInsideTheApplicationReplacesItsFilesStopsAndRestartsIt) 
     Helper browser = machine_.startClient();
     ASSERT_TRUE(portAccepts());
 
-    auto worker = startAndConfirm(fillIn(expected::M12, {kOld, kNew}));
+    auto worker = startAndConfirm(fillIn(expected::kInstallQuestion, {kOld, kNew}));
     ASSERT_TRUE(worker);
     EXPECT_THAT(worker->imagePath(), EndsWith("\\AppData\\Local\\NivraSoft\\NivraUpdate.exe"));
 
     auto done = waitForBox(worker->id);
     ASSERT_TRUE(done) << "no box after the update";
-    EXPECT_EQ(done->text, fillIn(expected::M15, {kNew}));
+    EXPECT_EQ(done->text, fillIn(expected::kDoneStartQuestion, {kNew}));
     EXPECT_EQ(done->icon, BoxIcon::Question) << iconName(done->icon);
 
     // The application was ended; the browser tab that only talks to it was not.
@@ -95,7 +95,7 @@ TEST_F(WholeUpdate, SecondUpdateWhileTheFirstAsksChangesNothing) {
     ChildProcess first = machine_.startUpdateFromApp();
     auto asking = waitForMessageBox(0, kWindowTimeout);
     ASSERT_TRUE(asking) << "the first update shows no box";
-    ASSERT_EQ(asking->text, fillIn(expected::M12, {kOld, kNew}));
+    ASSERT_EQ(asking->text, fillIn(expected::kInstallQuestion, {kOld, kNew}));
     EXPECT_EQ(first.waitForExit(kExitTimeout), 0u);  // handed over to its worker, which holds the lock
     auto firstWorker = openProcess(asking->processId);
     ASSERT_TRUE(firstWorker);
@@ -115,7 +115,7 @@ TEST_F(WholeUpdate, SecondUpdateWhileTheFirstAsksChangesNothing) {
     ASSERT_TRUE(second) << error.text();
     auto refused = waitForMessageBox(second->id(), kWindowTimeout);
     ASSERT_TRUE(refused) << "the second update shows no box";
-    EXPECT_EQ(refused->text, expected::M17);
+    EXPECT_EQ(refused->text, expected::kAnotherUpdateRunningText);
     EXPECT_EQ(refused->icon, BoxIcon::Error) << iconName(refused->icon);
     ASSERT_TRUE(pressButton(*refused, IDOK, kExitTimeout));
     EXPECT_EQ(second->waitForExit(kExitTimeout), 1u);
@@ -126,7 +126,7 @@ TEST_F(WholeUpdate, SecondUpdateWhileTheFirstAsksChangesNothing) {
     ASSERT_TRUE(pressButton(*asking, IDYES, kExitTimeout));
     auto done = waitForBox(firstWorker->id, std::chrono::seconds(60));
     ASSERT_TRUE(done) << "the first update did not finish";
-    EXPECT_EQ(done->text, fillIn(expected::M15, {kNew}));
+    EXPECT_EQ(done->text, fillIn(expected::kDoneStartQuestion, {kNew}));
     ASSERT_TRUE(pressButton(*done, IDNO, kExitTimeout));
     EXPECT_EQ(firstWorker->waitForExit(kExitTimeout), 0u);
     EXPECT_EQ(readTree(machine_.app()), afterUpdate(installed, incoming));
@@ -156,11 +156,11 @@ TEST_P(FileHeldOpen, ThroughAllAttemptsRestoresTheSnapshotAndSaysSo) {
     Handle holder(CreateFileW(wide(held).c_str(), c.access, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder) << "cannot hold " << held;
 
-    auto worker = startAndConfirm(fillIn(expected::M12, {kOld, kNew}));
+    auto worker = startAndConfirm(fillIn(expected::kInstallQuestion, {kOld, kNew}));
     ASSERT_TRUE(worker);
     auto failed = waitForBox(worker->id, std::chrono::seconds(60));  // three copies of 2.4 s retries at most
     ASSERT_TRUE(failed) << "no box after the failed copy";
-    EXPECT_EQ(failed->text, expected::M13);
+    EXPECT_EQ(failed->text, expected::kRestoredCloseProgramText);
     EXPECT_EQ(failed->icon, BoxIcon::Error) << iconName(failed->icon);
     ASSERT_TRUE(pressButton(*failed, IDOK, kExitTimeout));
     EXPECT_EQ(worker->waitForExit(kExitTimeout), 1u);
@@ -223,13 +223,13 @@ TEST_F(WholeUpdate, ServerFileGoneAfterTheCopyRestoresTheSnapshot) {
             Sleep(1);
         }
     });
-    auto worker = startAndConfirm(fillIn(expected::M12, {kOld, kNew}));
+    auto worker = startAndConfirm(fillIn(expected::kInstallQuestion, {kOld, kNew}));
     auto failed = worker ? waitForBox(worker->id, std::chrono::seconds(60)) : std::nullopt;
     stop = true;
     remover.join();
     ASSERT_TRUE(failed) << "no box after the copy";
     ASSERT_TRUE(removed && removedInTime) << "the copy ended before bin\\nivra.js could be removed";
-    EXPECT_EQ(failed->text, expected::M14);
+    EXPECT_EQ(failed->text, expected::kRestoredText);
     EXPECT_EQ(failed->icon, BoxIcon::Error) << iconName(failed->icon);
     ASSERT_TRUE(pressButton(*failed, IDOK, kExitTimeout));
     EXPECT_EQ(worker->waitForExit(kExitTimeout), 1u);
@@ -252,7 +252,7 @@ TEST_F(WholeUpdate, OlderPackageAsksAndNoLeavesEverythingAsItWas) {
     const std::string settingsBefore = readFile(machine_.settingsPath());
     Helper application = machine_.startListener();
 
-    auto worker = startAndAnswer(fillIn(expected::M11, {"0.35.0", kNew}), IDNO);
+    auto worker = startAndAnswer(fillIn(expected::kDowngradeQuestion, {"0.35.0", kNew}), IDNO);
     ASSERT_TRUE(worker);
     EXPECT_EQ(worker->waitForExit(kExitTimeout), 0u);
     EXPECT_TRUE(application.running());
@@ -271,7 +271,7 @@ TEST_F(WholeUpdate, PackageWithoutVersionIsRefusedAfterUnpacking) {
     machine_.writePackage(machine_.incomingApplication(""));
     const std::string settingsBefore = readFile(machine_.settingsPath());
 
-    auto worker = startAndAnswer(expected::M10, IDOK, BoxIcon::Error);
+    auto worker = startAndAnswer(expected::kNoIncomingVersionText, IDOK, BoxIcon::Error);
     ASSERT_TRUE(worker);
     EXPECT_EQ(worker->waitForExit(kExitTimeout), 1u);
     EXPECT_TRUE(fs::exists(path::join(machine_.workFolder(), "payload\\bin\\nivra.js")));

@@ -145,7 +145,7 @@ TEST_F(UpdateOnScreen, NoInstallationAnywhereShowsInstallationNotFound) {
     auto box = waitForMessageBox(update.id(), kWindowTimeout);
     ASSERT_TRUE(box) << "no box shown";
     EXPECT_EQ(box->caption, kBoxCaption);
-    EXPECT_EQ(box->text, expected::M2);
+    EXPECT_EQ(box->text, expected::kAppNotFoundText);
     EXPECT_EQ(box->icon, BoxIcon::Error) << iconName(box->icon);
     EXPECT_EQ(buttonsOf(*box), (Buttons{{IDOK, "OK"}}));
     ASSERT_TRUE(pressButton(*box, IDOK, kExitTimeout));
@@ -165,7 +165,7 @@ TEST_F(UpdateOnScreen, NoPackageAnywhereOpensTheDialogAndCancelShowsPackageNotFo
 
     auto box = waitForMessageBox(update.id(), kWindowTimeout);
     ASSERT_TRUE(box) << "no box after the dialog";
-    EXPECT_EQ(box->text, expected::M3);
+    EXPECT_EQ(box->text, expected::kPackageNotFoundText);
     EXPECT_EQ(box->icon, BoxIcon::Error) << iconName(box->icon);
     EXPECT_EQ(buttonsOf(*box), (Buttons{{IDOK, "OK"}}));
     ASSERT_TRUE(pressButton(*box, IDOK, kExitTimeout));
@@ -193,7 +193,7 @@ protected:
 
         question_ = waitForMessageBox(update_->id(), kWindowTimeout);
         ASSERT_TRUE(question_) << "no question after the dialog";
-        EXPECT_EQ(question_->text, expected::M5);
+        EXPECT_EQ(question_->text, expected::kNoChecksumQuestion);
         EXPECT_EQ(question_->icon, BoxIcon::Question) << iconName(question_->icon);
         EXPECT_EQ(buttonsOf(*question_), (Buttons{{IDYES, "Yes"}, {IDNO, "No"}}));
     }
@@ -217,7 +217,7 @@ TEST_F(PackagePickedInTheDialog, YesToTheMissingChecksumUnpacksAndAsksAboutTheVe
 
     auto confirm = waitForMessageBox(update_->id(), kWindowTimeout);
     ASSERT_TRUE(confirm) << "no version question after Yes";
-    EXPECT_EQ(confirm->text, fillIn(expected::M12, {"0.33.0", "0.34.0"}));
+    EXPECT_EQ(confirm->text, fillIn(expected::kInstallQuestion, {"0.33.0", "0.34.0"}));
     EXPECT_EQ(confirm->icon, BoxIcon::Question) << iconName(confirm->icon);
     EXPECT_EQ(buttonsOf(*confirm), (Buttons{{IDYES, "Yes"}, {IDNO, "No"}}));
     ASSERT_TRUE(pressButton(*confirm, IDNO, kExitTimeout));

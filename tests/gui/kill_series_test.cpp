@@ -71,12 +71,12 @@ protected:
     // the snapshot and the copy take together.
     milliseconds timeOfWholeRun() {
         freshInstallation();
-        auto worker = startAndConfirm(fillIn(expected::M12, {kOld, kNew}));
+        auto worker = startAndConfirm(fillIn(expected::kInstallQuestion, {kOld, kNew}));
         if (!worker) return milliseconds(0);
         const auto yes = Clock::now();
         auto done = waitForBox(worker->id, std::chrono::seconds(120));
         const auto taken = std::chrono::duration_cast<milliseconds>(Clock::now() - yes);
-        EXPECT_TRUE(done && done->text == fillIn(expected::M15, {kNew})) << "the full run did not end well";
+        EXPECT_TRUE(done && done->text == fillIn(expected::kDoneStartQuestion, {kNew})) << "the full run did not end well";
         if (done) pressButton(*done, IDNO, kExitTimeout);
         EXPECT_EQ(worker->waitForExit(kExitTimeout), 0u);
         return taken;
@@ -99,14 +99,14 @@ protected:
 
     // The same update again, answered Yes, then No to starting the application.
     bool runAgainToTheEnd(const std::string& installedVersion) {
-        auto worker = startAndConfirm(fillIn(expected::M12, {installedVersion, kNew}));
+        auto worker = startAndConfirm(fillIn(expected::kInstallQuestion, {installedVersion, kNew}));
         if (!worker) return false;
         auto done = waitForBox(worker->id, std::chrono::seconds(120));
         EXPECT_TRUE(done) << "no box after the second run's copy";
         if (!done) return false;
-        EXPECT_EQ(done->text, fillIn(expected::M15, {kNew}));
+        EXPECT_EQ(done->text, fillIn(expected::kDoneStartQuestion, {kNew}));
         pressButton(*done, IDNO, kExitTimeout);
-        return worker->waitForExit(kExitTimeout) == 0u && done->text == fillIn(expected::M15, {kNew});
+        return worker->waitForExit(kExitTimeout) == 0u && done->text == fillIn(expected::kDoneStartQuestion, {kNew});
     }
 
     // The application folder without the package that lies in it.
@@ -136,7 +136,7 @@ TEST_P(KilledDuringTheCopy, ASecondRunCompletesTheUpdate) {
     for (int kill = 1; kill <= killRuns; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         freshInstallation();
-        auto worker = startAndConfirm(fillIn(expected::M12, {kOld, kNew}));
+        auto worker = startAndConfirm(fillIn(expected::kInstallQuestion, {kOld, kNew}));
         ASSERT_TRUE(worker);
         const milliseconds delay(moment(random));
         std::this_thread::sleep_for(delay);

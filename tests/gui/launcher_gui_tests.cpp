@@ -60,7 +60,7 @@ protected:
 
 TEST_F(LauncherOnScreen, SetupAloneInItsFolderHasNothingToInstall) {
     std::string setup = place(setupExeBuilt, "Setup.exe");
-    expectErrorBox(setup, expected::S6, profile_.environment());
+    expectErrorBox(setup, expected::setup::kNothingToInstallText, profile_.environment());
     EXPECT_THAT(setupLog(), ElementsAre("pack=" + pack_,
                                         "ps1=" + path::join(profile_.temp(), "Nivra-Setup\\installer-gui.ps1"),
                                         "zip=", "app=" + pack_));
@@ -71,14 +71,14 @@ TEST_F(LauncherOnScreen, SetupRefusesAPackageThatDoesNotMatchItsChecksum) {
     std::string package = path::join(pack_, "Nivra-Update-Package-1.0.0.zip");
     ASSERT_FALSE(writeStoredZip(package, {{"package.json", "{\"version\":\"1.0.0\"}"}, {"bin/nivra.js", "x"}}));
     ASSERT_FALSE(fs::writeFile(package + ".sha256", std::string(64, 'f') + "  Nivra-Update-Package-1.0.0.zip\n"));
-    expectErrorBox(setup, expected::S3, profile_.environment());
+    expectErrorBox(setup, expected::setup::kChecksumMismatchText, profile_.environment());
     EXPECT_FALSE(fs::existsDir(path::join(profile_.temp(), "Nivra-Setup-Payload")));
 }
 
 TEST_F(LauncherOnScreen, SetupReportsAPackageThatCannotBeUnpacked) {
     std::string setup = place(setupExeBuilt, "Setup.exe");
     ASSERT_FALSE(fs::writeFile(path::join(pack_, "Nivra-Update-Package-1.0.0.zip"), "not an archive"));
-    expectErrorBox(setup, expected::S5, profile_.environment());
+    expectErrorBox(setup, expected::setup::kUnpackFailedText, profile_.environment());
     auto log = setupLog();
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(startsWith(log.back(), "unzip err=")) << log.back();
@@ -92,7 +92,7 @@ TEST_F(LauncherOnScreen, UninstallCannotWriteItsScript) {
     auto environment = profile_.environment();
     environment.push_back({"TEMP", path::join(blocker, "Temp")});
     environment.push_back({"TMP", path::join(blocker, "Temp")});
-    expectErrorBox(uninstall, expected::U2, environment);
+    expectErrorBox(uninstall, expected::uninstall::kScriptNotWrittenText, environment);
 }
 
 

@@ -174,3 +174,18 @@ function ConvertTo-Argb {
     param([int]$R, [int]$G, [int]$B)
     return [System.Drawing.Color]::FromArgb($R, $G, $B).ToArgb()
 }
+
+# Compares a control's properties with a table, one row a property: its name
+# (a dotted name reads one level deeper) and the value it must have. A colour
+# compares by its ARGB value, a padding by its text; the row's name says which
+# property differs.
+function Assert-Properties {
+    param($Control, [System.Collections.IDictionary]$Expected)
+    foreach ($name in $Expected.Keys) {
+        $actual = $Control
+        foreach ($part in $name.Split('.')) { $actual = $actual.$part }
+        if ($actual -is [System.Drawing.Color]) { $actual = $actual.ToArgb() }
+        if ($actual -is [System.Windows.Forms.Padding]) { $actual = $actual.ToString() }
+        $actual | Should -BeExactly $Expected[$name] -Because $name
+    }
+}

@@ -30,20 +30,12 @@ Describe 'the window frame' {
     }
 
     It 'has the form properties' {
-        $form.Text | Should -BeExactly 'نصب نرمافزار حسابداری نیورا'
-        $form.ClientSize.Width | Should -Be 640
-        $form.ClientSize.Height | Should -Be 600
-        $form.StartPosition | Should -Be 'CenterScreen'
-        $form.FormBorderStyle | Should -Be 'FixedDialog'
-        $form.MaximizeBox | Should -BeFalse
-        $form.MinimizeBox | Should -BeTrue
-        $form.BackColor.ToArgb() | Should -Be $bg
-        $form.Font.Size | Should -Be 10
-        $form.Font.Bold | Should -BeFalse
-        $form.RightToLeft | Should -Be 'Yes'
-        $form.RightToLeftLayout | Should -BeTrue
-        $form.AutoScroll | Should -BeFalse
-        $form.Padding.All | Should -Be 0
+        Assert-Properties $form ([ordered]@{
+            Text = 'نصب نرمافزار حسابداری نیورا'; 'ClientSize.Width' = 640; 'ClientSize.Height' = 600
+            StartPosition = 'CenterScreen'; FormBorderStyle = 'FixedDialog'; MaximizeBox = $false; MinimizeBox = $true
+            BackColor = $bg; 'Font.Size' = 10; 'Font.Bold' = $false; RightToLeft = 'Yes'; RightToLeftLayout = $true
+            AutoScroll = $false; 'Padding.All' = 0
+        })
         [Nivra.Bench.Ui]::VisualStylesEnabled | Should -BeTrue
         $ErrorActionPreference | Should -Be 'Continue'
     }
@@ -79,37 +71,26 @@ Describe 'the window frame' {
     }
 
     It 'has the header with the title and, without a logo file, the letter logo at its right end' {
-        $header.BackColor.ToArgb() | Should -Be $brand
-        $header.Padding.Left | Should -Be 20
-        $header.Padding.Right | Should -Be 20
+        Assert-Properties $header ([ordered]@{ BackColor = $brand; 'Padding.Left' = 20; 'Padding.Right' = 20 })
         $title = $header.Controls[0]
-        $title.Dock | Should -Be 'Fill'
-        $title.Text | Should -BeExactly 'نصب نیورا  —  نرمافزار حسابداری'
-        $title.Font.Size | Should -Be 15
-        $title.Font.Bold | Should -BeTrue
-        $title.ForeColor.ToArgb() | Should -Be $white
-        $title.TextAlign | Should -Be 'MiddleRight'
-        $title.Padding.Right | Should -Be 12
+        Assert-Properties $title ([ordered]@{
+            Dock = 'Fill'; Text = 'نصب نیورا  —  نرمافزار حسابداری'; 'Font.Size' = 15; 'Font.Bold' = $true
+            ForeColor = $white; TextAlign = 'MiddleRight'; 'Padding.Right' = 12
+        })
         $logo = $header.Controls[1]
         $logo | Should -BeOfType System.Windows.Forms.Label
-        $logo.Dock | Should -Be 'Right'
-        $logo.Width | Should -Be 56
-        $logo.Text | Should -BeExactly 'ن'
-        $logo.Font.Size | Should -Be 26
-        $logo.Font.Bold | Should -BeTrue
-        $logo.ForeColor.ToArgb() | Should -Be $white
-        $logo.TextAlign | Should -Be 'MiddleCenter'
-        $logo.Right | Should -Be 620
+        Assert-Properties $logo ([ordered]@{
+            Dock = 'Right'; Width = 56; Text = 'ن'; 'Font.Size' = 26; 'Font.Bold' = $true; ForeColor = $white
+            TextAlign = 'MiddleCenter'; Right = 620
+        })
         $title.Right | Should -Be $logo.Left
     }
 
     It 'has the step bar: a right-to-left table of three columns' {
         $stepBar.BackColor.ToArgb() | Should -Be $white
-        $stepTable.Dock | Should -Be 'Fill'
-        $stepTable.RightToLeft | Should -Be 'Yes'
-        $stepTable.Padding.Left | Should -Be 20
-        $stepTable.Padding.Right | Should -Be 20
-        $stepTable.ColumnStyles.Count | Should -Be 3
+        Assert-Properties $stepTable ([ordered]@{
+            Dock = 'Fill'; RightToLeft = 'Yes'; 'Padding.Left' = 20; 'Padding.Right' = 20; 'ColumnStyles.Count' = 3
+        })
         $stepTable.ColumnStyles[0].SizeType | Should -Be 'AutoSize'
         $stepTable.ColumnStyles[1].SizeType | Should -Be 'AutoSize'
         $stepTable.ColumnStyles[2].SizeType | Should -Be 'Percent'
@@ -134,21 +115,14 @@ Describe 'the window frame' {
         $footer.Controls[0] | Should -Be $btnMain
         $footer.Controls[1].Width | Should -Be 10
         $footer.Controls[2] | Should -Be $btnAlt
-        $btnMain.Width | Should -Be 150
-        $btnMain.BackColor.ToArgb() | Should -Be $brand
-        $btnMain.ForeColor.ToArgb() | Should -Be $white
-        $btnMain.FlatStyle | Should -Be 'Flat'
-        $btnMain.FlatAppearance.BorderSize | Should -Be 0
-        $btnMain.Font.Size | Should -Be 10
-        $btnMain.Font.Bold | Should -BeTrue
-        $btnMain.Cursor | Should -Be ([System.Windows.Forms.Cursors]::Hand)
-        $btnAlt.Width | Should -Be 140
-        $btnAlt.BackColor.ToArgb() | Should -Be $white
-        $btnAlt.ForeColor.ToArgb() | Should -Be $ink
-        $btnAlt.FlatStyle | Should -Be 'Flat'
-        $btnAlt.FlatAppearance.BorderColor.ToArgb() | Should -Be $line
-        $btnAlt.Font | Should -Be $fBody
-        $btnAlt.Cursor | Should -Be ([System.Windows.Forms.Cursors]::Hand)
+        Assert-Properties $btnMain ([ordered]@{
+            Width = 150; BackColor = $brand; ForeColor = $white; FlatStyle = 'Flat'; 'FlatAppearance.BorderSize' = 0
+            'Font.Size' = 10; 'Font.Bold' = $true; Cursor = [System.Windows.Forms.Cursors]::Hand
+        })
+        Assert-Properties $btnAlt ([ordered]@{
+            Width = 140; BackColor = $white; ForeColor = $ink; FlatStyle = 'Flat'; 'FlatAppearance.BorderColor' = $line
+            Font = $fBody; Cursor = [System.Windows.Forms.Cursors]::Hand
+        })
         [Nivra.Bench.Ui]::VisibleSet($btnAlt) | Should -BeFalse
         $btnMain.Right | Should -Be (640 - 24 - 10)
     }
@@ -162,31 +136,22 @@ Describe 'the window frame' {
 
     It 'has the status row, the progress bar and the content area' {
         $statusBar.BackColor.ToArgb() | Should -Be $bg
-        $lblStatus.Dock | Should -Be 'Fill'
-        $lblStatus.Font.Size | Should -Be 8.5
-        $lblStatus.ForeColor.ToArgb() | Should -Be $muted
-        $lblStatus.TextAlign | Should -Be 'MiddleCenter'
-        $lblStatus.AutoEllipsis | Should -BeTrue
-        $progress.Style | Should -Be 'Marquee'
-        $progress.MarqueeAnimationSpeed | Should -Be 0
+        Assert-Properties $lblStatus ([ordered]@{
+            Dock = 'Fill'; 'Font.Size' = 8.5; ForeColor = $muted; TextAlign = 'MiddleCenter'; AutoEllipsis = $true
+        })
+        Assert-Properties $progress ([ordered]@{ Style = 'Marquee'; MarqueeAnimationSpeed = 0 })
         [Nivra.Bench.Ui]::VisibleSet($progress) | Should -BeFalse
-        $outer.BackColor.ToArgb() | Should -Be $bg
-        $outer.Padding.ToString() | Should -Be '{Left=20,Top=14,Right=20,Bottom=8}'
-        $outer.AutoScroll | Should -BeFalse
+        Assert-Properties $outer ([ordered]@{ BackColor = $bg; Padding = '{Left=20,Top=14,Right=20,Bottom=8}'; AutoScroll = $false })
         $outer.Controls[0] | Should -Be $body
-        $body.Dock | Should -Be 'Fill'
-        $body.BackColor.ToArgb() | Should -Be $white
-        $body.BorderStyle | Should -Be 'FixedSingle'
-        $body.Padding.ToString() | Should -Be '{Left=16,Top=14,Right=16,Bottom=14}'
-        $body.AutoScroll | Should -BeFalse
+        Assert-Properties $body ([ordered]@{
+            Dock = 'Fill'; BackColor = $white; BorderStyle = 'FixedSingle'; Padding = '{Left=16,Top=14,Right=16,Bottom=14}'
+            AutoScroll = $false
+        })
         $body.Controls[0] | Should -Be $stack
-        $stack.Dock | Should -Be 'Fill'
-        $stack.FlowDirection | Should -Be 'TopDown'
-        $stack.WrapContents | Should -BeFalse
-        $stack.AutoScroll | Should -BeTrue
-        $stack.AutoScrollMinSize.IsEmpty | Should -BeTrue
-        $stack.RightToLeft | Should -Be 'No'
-        $stack.Padding.Right | Should -Be 6
+        Assert-Properties $stack ([ordered]@{
+            Dock = 'Fill'; FlowDirection = 'TopDown'; WrapContents = $false; AutoScroll = $true
+            'AutoScrollMinSize.IsEmpty' = $true; RightToLeft = 'No'; 'Padding.Right' = 6
+        })
     }
 
     It 'sets the shared state to its initial values' {
@@ -313,12 +278,9 @@ Describe 'content operations, buttons and log' {
 
     It 'Add-Text makes a right-aligned label 500 wide, with its defaults' {
         $l = Add-Text 'سلام'
-        $l.Width | Should -Be 500
-        $l.Height | Should -Be 24
-        $l.Font | Should -Be $fBody
-        $l.ForeColor.ToArgb() | Should -Be $ink
-        $l.TextAlign | Should -Be 'MiddleRight'
-        $l.RightToLeft | Should -Be 'Yes'
+        Assert-Properties $l ([ordered]@{
+            Width = 500; Height = 24; Font = $fBody; ForeColor = $ink; TextAlign = 'MiddleRight'; RightToLeft = 'Yes'
+        })
         $l2 = Add-Text 'x' $fSmall $clMuted 20
         $l2.Height | Should -Be 20
         $l2.ForeColor.ToArgb() | Should -Be $muted
@@ -327,34 +289,20 @@ Describe 'content operations, buttons and log' {
 
     It 'Add-Box makes a soft panel with a coloured bar at its right edge and a padded label' {
         $b = Add-Box 'متن' 56 $clOk
-        $b.Width | Should -Be 500
-        $b.Height | Should -Be 56
-        $b.BackColor.ToArgb() | Should -Be $soft
-        $b.RightToLeft | Should -Be 'Yes'
-        $b.Controls[0].Dock | Should -Be 'Fill'
-        $b.Controls[0].Text | Should -BeExactly 'متن'
-        $b.Controls[0].Font | Should -Be $fBody
-        $b.Controls[0].Padding.ToString() | Should -Be '{Left=10,Top=0,Right=12,Bottom=0}'
-        $b.Controls[0].TextAlign | Should -Be 'MiddleRight'
-        $b.Controls[1].Dock | Should -Be 'Right'
-        $b.Controls[1].Width | Should -Be 4
-        $b.Controls[1].BackColor.ToArgb() | Should -Be (ConvertTo-Argb 22 163 74)
-        $b.Controls[1].Right | Should -Be 500
-        $b.Controls[0].Right | Should -Be 496
+        Assert-Properties $b ([ordered]@{ Width = 500; Height = 56; BackColor = $soft; RightToLeft = 'Yes' })
+        Assert-Properties $b.Controls[0] ([ordered]@{
+            Dock = 'Fill'; Text = 'متن'; Font = $fBody; Padding = '{Left=10,Top=0,Right=12,Bottom=0}'; TextAlign = 'MiddleRight'
+            Right = 496
+        })
+        Assert-Properties $b.Controls[1] ([ordered]@{ Dock = 'Right'; Width = 4; BackColor = (ConvertTo-Argb 22 163 74); Right = 500 })
     }
 
     It 'Add-Path shows a path left to right, read-only, in the monospace font' {
         $p = Add-Path "C:\Users\x\['a] 100%"
-        $p.ReadOnly | Should -BeTrue
-        $p.Multiline | Should -BeFalse
-        $p.Width | Should -Be 500
-        $p.Height | Should -Be 24
-        $p.Text | Should -BeExactly "C:\Users\x\['a] 100%"
-        $p.Font | Should -Be $fMono
-        $p.BorderStyle | Should -Be 'FixedSingle'
-        $p.BackColor.ToArgb() | Should -Be $soft
-        $p.RightToLeft | Should -Be 'No'
-        $p.TextAlign | Should -Be 'Left'
+        Assert-Properties $p ([ordered]@{
+            ReadOnly = $true; Multiline = $false; Width = 500; Height = 24; Text = "C:\Users\x\['a] 100%"; Font = $fMono
+            BorderStyle = 'FixedSingle'; BackColor = $soft; RightToLeft = 'No'; TextAlign = 'Left'
+        })
     }
 
     It 'Add-Gap adds an empty panel, 10 high by default; Clear-Body removes every item' {

@@ -97,18 +97,11 @@ Describe 'the window' {
     }
 
     It 'has the form properties' {
-        $form.Text | Should -BeExactly 'حذف نیورا'
-        $form.ClientSize.Width | Should -Be 560
-        $form.ClientSize.Height | Should -Be 420
-        $form.StartPosition | Should -Be 'CenterScreen'
-        $form.FormBorderStyle | Should -Be 'FixedDialog'
-        $form.MaximizeBox | Should -BeFalse
-        $form.MinimizeBox | Should -BeFalse
-        $form.BackColor.ToArgb() | Should -Be $bg
-        $form.Font | Should -Be $fBody
-        $form.RightToLeft | Should -Be 'Yes'
-        $form.RightToLeftLayout | Should -BeTrue
-        $form.AutoScroll | Should -BeFalse
+        Assert-Properties $form ([ordered]@{
+            Text = 'حذف نیورا'; 'ClientSize.Width' = 560; 'ClientSize.Height' = 420; StartPosition = 'CenterScreen'
+            FormBorderStyle = 'FixedDialog'; MaximizeBox = $false; MinimizeBox = $false; BackColor = $bg; Font = $fBody
+            RightToLeft = 'Yes'; RightToLeftLayout = $true; AutoScroll = $false
+        })
         [Nivra.Bench.Ui]::VisualStylesEnabled | Should -BeTrue
         $ErrorActionPreference | Should -Be 'Continue'
     }
@@ -133,11 +126,9 @@ Describe 'the window' {
     It 'has the header with its title' {
         $header.BackColor.ToArgb() | Should -Be $brand
         $title = $header.Controls[0]
-        $title.Dock | Should -Be 'Fill'
-        $title.Text | Should -BeExactly 'حذف نرمافزار حسابداری نیورا'
-        $title.Font | Should -Be $fTitle
-        $title.ForeColor.ToArgb() | Should -Be $white
-        $title.TextAlign | Should -Be 'MiddleCenter'
+        Assert-Properties $title ([ordered]@{
+            Dock = 'Fill'; Text = 'حذف نرمافزار حسابداری نیورا'; Font = $fTitle; ForeColor = $white; TextAlign = 'MiddleCenter'
+        })
     }
 
     It 'has the footer: main button, gap, second button, all docked right' {
@@ -149,15 +140,10 @@ Describe 'the window' {
         foreach ($k in $kids) { $k.Dock | Should -Be 'Right' }
         $btnAlt.Right | Should -Be 540
         $btnMain.Right | Should -Be ($btnAlt.Left - 10)
-        $btnMain.Width | Should -Be 160
-        $btnMain.BackColor.ToArgb() | Should -Be $brand
-        $btnMain.ForeColor.ToArgb() | Should -Be $white
-        $btnMain.FlatStyle | Should -Be 'Flat'
-        $btnMain.FlatAppearance.BorderSize | Should -Be 0
-        $btnAlt.Width | Should -Be 120
-        $btnAlt.BackColor.ToArgb() | Should -Be $white
-        $btnAlt.FlatStyle | Should -Be 'Flat'
-        $btnAlt.Font | Should -Be $fBody
+        Assert-Properties $btnMain ([ordered]@{
+            Width = 160; BackColor = $brand; ForeColor = $white; FlatStyle = 'Flat'; 'FlatAppearance.BorderSize' = 0
+        })
+        Assert-Properties $btnAlt ([ordered]@{ Width = 120; BackColor = $white; FlatStyle = 'Flat'; Font = $fBody })
     }
 
     It 'has the body: label on top, the hidden log box below it' {
@@ -165,21 +151,13 @@ Describe 'the window' {
         $body.AutoScroll | Should -BeFalse
         @($body.Controls)[0] | Should -Be $log
         @($body.Controls)[1] | Should -Be $lbl
-        $lbl.Dock | Should -Be 'Top'
-        $lbl.Height | Should -Be 150
-        $lbl.Top | Should -Be 16
-        $lbl.Font | Should -Be $fBody
-        $lbl.ForeColor.ToArgb() | Should -Be $ink
-        $lbl.RightToLeft | Should -Be 'Yes'
-        $lbl.TextAlign | Should -Be 'TopRight'
-        $log.Dock | Should -Be 'Fill'
-        $log.Multiline | Should -BeTrue
-        $log.ReadOnly | Should -BeTrue
-        $log.ScrollBars | Should -Be 'Vertical'
-        $log.BorderStyle | Should -Be 'FixedSingle'
-        $log.BackColor.ToArgb() | Should -Be $soft
-        $log.Font | Should -Be $fSmall
-        $log.RightToLeft | Should -Be 'Yes'
+        Assert-Properties $lbl ([ordered]@{
+            Dock = 'Top'; Height = 150; Top = 16; Font = $fBody; ForeColor = $ink; RightToLeft = 'Yes'; TextAlign = 'TopRight'
+        })
+        Assert-Properties $log ([ordered]@{
+            Dock = 'Fill'; Multiline = $true; ReadOnly = $true; ScrollBars = 'Vertical'; BorderStyle = 'FixedSingle'
+            BackColor = $soft; Font = $fSmall; RightToLeft = 'Yes'
+        })
         [Nivra.Bench.Ui]::VisibleSet($log) | Should -BeFalse
     }
 

@@ -94,7 +94,7 @@ TEST_P(SignedUpdate, RefusesEveryPackageWithoutAGoodSignatureBeforeUnpacking) {
     const std::string payload = path::join(profile.temp(), "Nivra-Update-Work\\payload");
     if (c.accepted) {
         // Straight to the versions: never the question about a missing checksum file.
-        std::string question = expected::M12;
+        std::string question = expected::kInstallQuestion;
         question.replace(question.find("%s"), 2, "0.33.0");
         question.replace(question.find("%s"), 2, "0.34.0");
         EXPECT_EQ(box->text, question);

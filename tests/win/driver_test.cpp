@@ -25,6 +25,8 @@ using ::testing::HasSubstr;
 namespace {
 
 constexpr unsigned kError = 16, kQuestion = 36;
+// The version is the build's, from the project version.
+const std::string kStartLine = "Update.exe " NIVRA_VERSION " worker started";
 
 class UpdaterRun : public ::testing::Test {
 protected:
@@ -90,18 +92,18 @@ protected:
     std::vector<std::string> args;
 };
 
-TEST_F(UpdaterRun, NoOwnPathShowsM1) {
+TEST_F(UpdaterRun, NoOwnPathShowsOwnPathUnknown) {
     host.exePath.reset();
     EXPECT_EQ(run(), 1);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, update::M1);
+    EXPECT_EQ(host.boxes[0].text, update::kOwnPathUnknownText);
     EXPECT_EQ(host.boxes[0].flags, kError);
 }
 
-TEST_F(UpdaterRun, NoInstallationShowsM2AndLogsBothPaths) {
+TEST_F(UpdaterRun, NoInstallationShowsAppNotFoundAndLogsBothPaths) {
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M2));
-    EXPECT_THAT(log(), ElementsAre("Update.exe 0.33.29 worker started",
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kAppNotFoundText));
+    EXPECT_THAT(log(), ElementsAre(kStartLine,
                                    "app not found (source-dir=\"\" exe=\"" +
                                        replaceAll(*host.exePath, "\\", "\\\\") + "\")"));
 }
@@ -109,7 +111,7 @@ TEST_F(UpdaterRun, NoInstallationShowsM2AndLogsBothPaths) {
 TEST_F(UpdaterRun, SourceDirThatIsNoApplicationWinsOverOneBesideTheUpdater) {
     makeApp(tree / "tools", "1.0.0");
     EXPECT_EQ(run({"--worker", "--source-dir", "  " + (tree / "cwd") + " "}), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M2));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kAppNotFoundText));
     EXPECT_THAT(log().back(), HasSubstr("source-dir=\"" + replaceAll(tree / "cwd", "\\", "\\\\") + "\""));
 }
 
@@ -121,7 +123,7 @@ TEST_F(UpdaterRun, BlankSourceDirFallsBackToTheSettingsFile) {
     host.dialogAnswer = {false, "", "canceled"};
     EXPECT_EQ(run({"--worker", "--source-dir", " \t"}), 1);
     EXPECT_THAT(log(), Contains("app=" + (tree / "NivraSoft\\App")));
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M3));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kPackageNotFoundText));
 }
 
 TEST_F(UpdaterRun, UpdaterInsideTheApplicationHandsOverToTheWorker) {
@@ -148,35 +150,35 @@ TEST_F(UpdaterRun, FailedRelaunchIsLoggedAndTheRunGoesOnInPlace) {
     env.set("APPDATA", std::nullopt);
     EXPECT_EQ(run(), 1);  // no package anywhere: the dialog, cancelled
     EXPECT_TRUE(host.detached.empty());
-    EXPECT_THAT(log(), ElementsAre("relaunch err=no appdata — in-process", "Update.exe 0.33.29 worker started",
+    EXPECT_THAT(log(), ElementsAre("relaunch err=no appdata — in-process", kStartLine,
                                    "app=" + appFolder, "pick canceled or failed: The operation completed successfully."));
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M3));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kPackageNotFoundText));
 }
 
-TEST_F(UpdaterRun, CancelledDialogShowsM3) {
+TEST_F(UpdaterRun, CancelledDialogShowsPackageNotFound) {
     makeApp(tree / "app", "1.0.0");
     EXPECT_EQ(run({"--source-dir", tree / "app"}), 1);
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].title, "انتخاب بسته بهروزرسانی نیورا");
     EXPECT_EQ(host.dialogs[0].defaultExtension, "zip");
-    EXPECT_THAT(host.boxes.back().text, update::M3);
+    EXPECT_THAT(host.boxes.back().text, update::kPackageNotFoundText);
     EXPECT_EQ(host.boxes.back().flags, kError);
 }
 
-TEST_F(UpdaterRun, MismatchedChecksumShowsM4) {
+TEST_F(UpdaterRun, MismatchedChecksumShowsChecksumMismatch) {
     installAndPackage("1.0.0", "1.1.0");
     writeText(package + ".sha256", std::string(64, '0'));
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M4));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kChecksumMismatchText));
     EXPECT_FALSE(fs::existsDir(work()));
 }
 
-TEST_F(UpdaterRun, MissingChecksumAsksM5AndNoLeavesNoWorkFolder) {
+TEST_F(UpdaterRun, MissingChecksumAsksNoChecksumAndNoLeavesNoWorkFolder) {
     installAndPackage("1.0.0", "1.1.0");
     fs::removeFile(package + ".sha256");
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, update::M5);
+    EXPECT_EQ(host.boxes[0].text, update::kNoChecksumQuestion);
     EXPECT_EQ(host.boxes[0].flags, kQuestion);
     EXPECT_FALSE(fs::existsDir(work()));
 }
@@ -191,77 +193,77 @@ TEST_F(UpdaterRun, MissingChecksumAndYesGoesOn) {
     EXPECT_TRUE(fs::existsDir(work() + "\\payload"));  // a No leaves the work folder for the next run
 }
 
-TEST_F(UpdaterRun, UnreadablePackageShowsM6) {
+TEST_F(UpdaterRun, UnreadablePackageShowsCheckFailed) {
     installAndPackage("1.0.0", "1.1.0");
     HANDLE locked = CreateFileW(fs::systemPath(package).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     EXPECT_EQ(run(), 1);
     CloseHandle(locked);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M6));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kCheckFailedText));
     EXPECT_THAT(log().back(), HasSubstr("sha err=open "));
 }
 
-TEST_F(UpdaterRun, WorkFolderThatCannotBeMadeShowsM7) {
+TEST_F(UpdaterRun, WorkFolderThatCannotBeMadeShowsTempFolderFailed) {
     installAndPackage("1.0.0", "1.1.0");
     writeText(tree / "blocker", "a file where the temporary folder should be");
     env.set("TEMP", tree / "blocker\\temp");
     env.set("TMP", tree / "blocker\\temp");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M7));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kTempFolderFailedText));
 }
 
-TEST_F(UpdaterRun, ArchiveThatIsNoZipShowsM8) {
+TEST_F(UpdaterRun, ArchiveThatIsNoZipShowsPackageInvalid) {
     installAndPackage("1.0.0", "1.1.0");
     placePackage("this is not a zip archive");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M8));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kPackageInvalidText));
     EXPECT_THAT(log().back(), HasSubstr("unwrap err="));
 }
 
-TEST_F(UpdaterRun, DamagedEntryShowsM9) {
+TEST_F(UpdaterRun, DamagedEntryShowsUnpackFailed) {
     installAndPackage("1.0.0", "1.1.0");
     placePackage(makeZip({{"package.json", "{\"version\":\"2.0\"}"}, {"bin/nivra.js", "x", false, true}}));
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M9));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kUnpackFailedText));
     EXPECT_THAT(log().back(), HasSubstr("unzip err="));
 }
 
-TEST_F(UpdaterRun, PayloadWithoutApplicationShowsM8) {
+TEST_F(UpdaterRun, PayloadWithoutApplicationShowsPackageInvalid) {
     installAndPackage("1.0.0", "1.1.0");
     placePackage(makeZip({{"readme.txt", "no application here"}}));
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M8));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kPackageInvalidText));
     EXPECT_EQ(log().back(), "payload incomplete under " + work() + "\\payload");
 }
 
-TEST_F(UpdaterRun, IncomingWithoutVersionShowsM10AfterUnpacking) {
+TEST_F(UpdaterRun, IncomingWithoutVersionShowsNoIncomingVersionAfterUnpacking) {
     installAndPackage("1.0.0", "1.1.0");
     placePackage(makeZip({{"package.json", "{\"name\":\"nivra\"}"}, {"bin/nivra.js", "x"}}));
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M10));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kNoIncomingVersionText));
     EXPECT_EQ(log().back(), "version 1.0.0 <- ");
     EXPECT_TRUE(fs::exists(work() + "\\payload\\bin\\nivra.js"));
 }
 
-TEST_F(UpdaterRun, OlderPackageAsksM11AndNoTouchesNothing) {
+TEST_F(UpdaterRun, OlderPackageAsksDowngradeAndNoTouchesNothing) {
     installAndPackage("1.10.0", "1.9.5");
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, formatText(update::M11, {"1.10.0", "1.9.5"}));
+    EXPECT_EQ(host.boxes[0].text, formatText(update::kDowngradeQuestion, {"1.10.0", "1.9.5"}));
     EXPECT_EQ(host.boxes[0].flags, kQuestion);
     EXPECT_TRUE(host.collected.empty());
     EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
 }
 
-TEST_F(UpdaterRun, EqualVersionsAskM12AndEmptyInstalledShowsADash) {
+TEST_F(UpdaterRun, EqualVersionsAskInstallAndEmptyInstalledShowsADash) {
     installAndPackage("1.1.0", "1.1.0");
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(host.boxes[0].text, formatText(update::M12, {"1.1.0", "1.1.0"}));
+    EXPECT_EQ(host.boxes[0].text, formatText(update::kInstallQuestion, {"1.1.0", "1.1.0"}));
 
     host.boxes.clear();
     writeText(app + "\\package.json", "{\"version\":3}");
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(host.boxes[0].text, formatText(update::M12, {"—", "1.1.0"}));
+    EXPECT_EQ(host.boxes[0].text, formatText(update::kInstallQuestion, {"—", "1.1.0"}));
 }
 
 TEST_F(UpdaterRun, TypicalUpdateReplacesProgramFilesOnly) {
@@ -278,7 +280,7 @@ TEST_F(UpdaterRun, TypicalUpdateReplacesProgramFilesOnly) {
     host.answers = {IDYES, IDYES};
     EXPECT_EQ(run(), 0);
 
-    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"}), formatText(update::M15, {"1.1.0"})));
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::kInstallQuestion, {"1.0.0", "1.1.0"}), formatText(update::kDoneStartQuestion, {"1.1.0"})));
     EXPECT_EQ(readText(app + "\\Nivra.vbs"), "new launcher");
     EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.1.0");
     EXPECT_EQ(readText(app + "\\node_modules\\dep\\index.js"), "dep");
@@ -296,7 +298,7 @@ TEST_F(UpdaterRun, TypicalUpdateReplacesProgramFilesOnly) {
     EXPECT_THAT(host.detached[0].program, HasSubstr("wscript.exe"));
     EXPECT_THAT(host.detached[0].args, ElementsAre(app + "\\Nivra.vbs"));
     EXPECT_TRUE(host.detached[0].hiddenWindow);
-    EXPECT_THAT(log(), ElementsAre("Update.exe 0.33.29 worker started", "app=" + app, "zip=" + package,
+    EXPECT_THAT(log(), ElementsAre(kStartLine, "app=" + app, "zip=" + package,
                                    "SHA-256: " + sha256Hex(readText(package)), "version 1.0.0 <- 1.1.0",
                                    "stop pid 4242", "ok version=1.1.0"));
 }
@@ -349,7 +351,7 @@ TEST_P(RestoreAfterFailure, PutsEverySavedFileBack) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
 
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(host.boxes.back().text, c.heldFile ? update::M13 : update::M14);
+    EXPECT_EQ(host.boxes.back().text, c.heldFile ? update::kRestoredCloseProgramText : update::kRestoredText);
     for (const auto& [file, content] : before) EXPECT_EQ(readText(app + "\\" + file), content) << file;
     EXPECT_FALSE(fs::exists(app + "\\Nivra.vbs.part"));
     EXPECT_THAT(log(), ::testing::Not(Contains(HasSubstr("restore err="))));
@@ -374,7 +376,7 @@ TEST_F(UpdaterRun, SnapshotThatCannotBeTakenStopsBeforeTheCopy) {
     int code = run();
     CloseHandle(locked);
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(host.boxes.back().text, update::M13);
+    EXPECT_EQ(host.boxes.back().text, update::kRestoredCloseProgramText);
     EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
     EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.0.0\n");
     auto lines = log();
@@ -403,7 +405,7 @@ TEST_F(UpdaterRun, FailedRestoreNamesTheSavedFilesAndTheNextRunKeepsThem) {
     EXPECT_EQ(code, 1);
     ASSERT_FALSE(host.boxes.empty());
     const std::string shown = host.boxes.back().text;
-    const std::string prefix = update::M18;
+    const std::string prefix = update::kRestoreFailedText;
     ASSERT_EQ(shown.substr(0, prefix.find("%s")), prefix.substr(0, prefix.find("%s"))) << ::testing::PrintToString(log());
     const std::string saved = shown.substr(prefix.find("%s"));
     EXPECT_THAT(saved, ::testing::StartsWith(tree / "temp\\Nivra-Update-Saved-"));
@@ -429,7 +431,7 @@ TEST_F(UpdaterRun, LinkInTheApplicationFolderIsNeverWrittenThrough) {
     if (!makeFolderLink(tree / "NivraSoft\\DBs", app + "\\data")) GTEST_SKIP() << "no folder links here";
     host.answers = {IDYES};
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(host.boxes.back().text, update::M13);
+    EXPECT_EQ(host.boxes.back().text, update::kRestoredCloseProgramText);
     EXPECT_EQ(readText(tree / "NivraSoft\\DBs\\company1\\db1\\nivra.db"), "data");
     EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "// server 1.0.0\n");
     EXPECT_THAT(log(), Contains(HasSubstr("copy err=")));
@@ -445,7 +447,7 @@ TEST_F(UpdaterRun, ApplicationFolderThatIsALinkStopsBeforeTheCopy) {
     args = {"--worker", package};
     host.answers = {IDYES};
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(host.boxes.back().text, update::M13);
+    EXPECT_EQ(host.boxes.back().text, update::kRestoredCloseProgramText);
     EXPECT_EQ(readText(app + "\\Nivra.vbs"), "old launcher");
     auto lines = log();
     EXPECT_THAT(lines, Contains(HasSubstr("snapshot err=")));
@@ -465,7 +467,7 @@ TEST_F(UpdaterRun, WorkFolderThatIsALinkIsNeverWrittenInto) {
     EXPECT_FALSE(fs::linkStatus(tree / "elsewhere\\rollback").found);
     if (fs::linkStatus(work()).link) {
         EXPECT_EQ(code, 1);
-        EXPECT_THAT(boxTexts(), ElementsAre(update::M7));
+        EXPECT_THAT(boxTexts(), ElementsAre(update::kTempFolderFailedText));
     } else {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(readText(app + "\\Nivra.vbs"), "new launcher");
@@ -494,27 +496,27 @@ TEST_F(UpdaterRun, FullPackUpdatedToTheEndLeavesNoWorkFolder) {
     placePackage(makeZip({{"pack/Nivra-Update-Package-1.2.0.zip", inner}}));
     host.answers = {IDYES, IDNO};
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(host.boxes.back().text, formatText(update::M15, {"1.2.0"}));
+    EXPECT_EQ(host.boxes.back().text, formatText(update::kDoneStartQuestion, {"1.2.0"}));
     EXPECT_EQ(readText(app + "\\bin\\nivra.js"), "inner");
     EXPECT_FALSE(fs::linkStatus(work()).found);
 }
 
-TEST_F(UpdaterRun, TamperedInnerPackageShowsM8) {
+TEST_F(UpdaterRun, TamperedInnerPackageShowsPackageInvalid) {
     installAndPackage("1.0.0", "1.1.0");
     std::string inner = makeZip({{"package.json", "{\"version\":\"1.2.0\"}"}, {"bin/nivra.js", "inner"}});
     placePackage(makeZip({{"Nivra-Update-Package-1.2.0.zip", inner},
                           {"Nivra-Update-Package-1.2.0.zip.sha256", std::string(64, 'a')}}));
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M8));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kPackageInvalidText));
     EXPECT_EQ(log().back(), "unwrap err=hash");
 }
 
-TEST_F(UpdaterRun, UnexpectedFailureRemovesTheWorkFolderAndShowsM16) {
+TEST_F(UpdaterRun, UnexpectedFailureRemovesTheWorkFolderAndShowsUnexpectedFailure) {
     installAndPackage("1.0.0", "1.1.0");
     host.answers = {IDYES};
     host.onCollect = [](const ProcessSpec&) -> ProcessOutcome { throw std::runtime_error("boom"); };
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(host.boxes.back().text, update::M16);
+    EXPECT_EQ(host.boxes.back().text, update::kUnexpectedFailureText);
     EXPECT_EQ(host.boxes.back().flags, kError);
     EXPECT_EQ(log().back(), "panic: boom");
     EXPECT_FALSE(fs::existsDir(work()));
@@ -564,7 +566,7 @@ TEST_F(UpdaterRun, SecondRunWhileTheFirstHoldsTheLockChangesNothing) {
         env.set("TEMP", row.tempAsSeen);
         env.set("TMP", row.tempAsSeen);
         EXPECT_EQ(run(), 1) << row.name;
-        EXPECT_THAT(boxTexts(), ElementsAre(update::M17)) << row.name;
+        EXPECT_THAT(boxTexts(), ElementsAre(update::kAnotherUpdateRunningText)) << row.name;
         EXPECT_EQ(host.boxes[0].flags, kError);
         EXPECT_EQ(treeOf(work()), workBefore) << row.name;
         EXPECT_EQ(treeOf(app), appBefore) << row.name;
@@ -581,13 +583,13 @@ TEST_F(UpdaterRun, TheLockIsFreeAfterARunAndDuringTheHandOver) {
     installAndPackage("1.0.0", "1.1.0");
     std::optional<RunLock::Outcome> whileAsking;
     host.onBox = [&](const std::string&) { whileAsking = RunLock().take(work() + ".lock"); };
-    EXPECT_EQ(run(), 0);  // No to M12
+    EXPECT_EQ(run(), 0);  // No to the install question
     EXPECT_EQ(whileAsking, RunLock::Outcome::Busy);  // held while the run asks
     host.onBox = nullptr;
-    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::kInstallQuestion, {"1.0.0", "1.1.0"})));
     host.boxes.clear();
     EXPECT_EQ(run(), 0);  // the same again: not refused
-    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::kInstallQuestion, {"1.0.0", "1.1.0"})));
 
     host.boxes.clear();
     args = {};  // started inside the application: hands over
@@ -601,11 +603,11 @@ TEST_F(UpdaterRun, TheLockIsFreeAfterARunAndDuringTheHandOver) {
 }
 
 // With no usable temporary folder (Wine's GetTempPathW gives 0 for one of
-// 260 characters or more) the run stops with M7 and writes nothing: not in
+// 260 characters or more) the run stops with the temporary-folder box and writes nothing: not in
 // the working folder, which for the worker is the application folder.
 // Windows itself answers such a folder with its length when the buffer is
 // short; Wine cannot make that case.
-TEST_F(UpdaterRun, NoUsableTemporaryFolderStopsWithM7AndWritesNothing) {
+TEST_F(UpdaterRun, NoUsableTemporaryFolderStopsWithTempFolderFailedAndWritesNothing) {
     installAndPackage("1.0.0", "1.1.0");
     SetCurrentDirectoryW(wide(app).c_str());
     const std::string longTemp = tree / std::string(300, 't');
@@ -616,7 +618,7 @@ TEST_F(UpdaterRun, NoUsableTemporaryFolderStopsWithM7AndWritesNothing) {
         env.set("TEMP", temp);
         env.set("TMP", temp);
         EXPECT_EQ(run(), 1);
-        EXPECT_THAT(boxTexts(), ElementsAre(update::M7));
+        EXPECT_THAT(boxTexts(), ElementsAre(update::kTempFolderFailedText));
         EXPECT_EQ(treeOf(app), appBefore);
         EXPECT_FALSE(fs::linkStatus(longTemp).found);
     }
@@ -635,7 +637,7 @@ TEST_F(UpdaterRun, PayloadRootTheCopyWouldSkipIsIncomplete) {
         host.boxes.clear();
         host.answers = {IDYES, IDYES};
         EXPECT_EQ(run(), 1) << root;
-        EXPECT_THAT(boxTexts(), ElementsAre(update::M8)) << root;
+        EXPECT_THAT(boxTexts(), ElementsAre(update::kPackageInvalidText)) << root;
         EXPECT_EQ(log().back(), "payload incomplete under " + work() + "\\payload") << root;
         EXPECT_EQ(treeOf(app), appBefore) << root;
         EXPECT_EQ(readText(tree / "roaming\\Nivra\\config.json"), "{\"appVersion\":\"1.0.0\"}");
@@ -644,7 +646,7 @@ TEST_F(UpdaterRun, PayloadRootTheCopyWouldSkipIsIncomplete) {
 
 // Entries Windows could not hold are refused before anything is written,
 // quickly, without running out of stack (12,000 levels used to crash).
-TEST_F(UpdaterRun, EntriesTooDeepOrTooLongAreRefusedWithM9) {
+TEST_F(UpdaterRun, EntriesTooDeepOrTooLongAreRefusedWithUnpackFailed) {
     auto levels = [](size_t n, const std::string& element) {
         std::string name;
         for (size_t i = 0; i < n; ++i) name += element + "/";
@@ -671,7 +673,7 @@ TEST_F(UpdaterRun, EntriesTooDeepOrTooLongAreRefusedWithM9) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(run(), 1) << row.why;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << row.why;
-        EXPECT_THAT(boxTexts(), ElementsAre(update::M9)) << row.why;
+        EXPECT_THAT(boxTexts(), ElementsAre(update::kUnpackFailedText)) << row.why;
         EXPECT_THAT(log().back(), HasSubstr("unzip err=unpack: entry too deep or too long")) << row.why;
         EXPECT_TRUE(treeOf(work() + "\\payload").empty()) << row.why;  // nothing written
         EXPECT_EQ(treeOf(app), appBefore) << row.why;
@@ -681,12 +683,12 @@ TEST_F(UpdaterRun, EntriesTooDeepOrTooLongAreRefusedWithM9) {
     host.boxes.clear();
     host.answers = {};
     EXPECT_EQ(run(), 0);
-    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::kInstallQuestion, {"1.0.0", "1.1.0"})));
 }
 
 // Entries whose declared sizes add up to more than the free space of the
 // work folder's volume are refused before anything is written.
-TEST_F(UpdaterRun, PackageThatWouldFillTheDiskIsRefusedWithM9) {
+TEST_F(UpdaterRun, PackageThatWouldFillTheDiskIsRefusedWithUnpackFailed) {
     uint64_t free = 0;
     ASSERT_FALSE(fs::freeSpace(tree / "temp", free));
     const uint64_t each = 0xFFFFFFF0u;
@@ -697,7 +699,7 @@ TEST_F(UpdaterRun, PackageThatWouldFillTheDiskIsRefusedWithM9) {
     const auto appBefore = treeOf(app);
     host.answers = {IDYES, IDYES};
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M9));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kUnpackFailedText));
     EXPECT_THAT(log().back(), HasSubstr("do not fit into"));
     EXPECT_TRUE(treeOf(work() + "\\payload").empty());
     EXPECT_EQ(treeOf(app), appBefore);
@@ -710,17 +712,17 @@ TEST_F(UpdaterRun, ChecksumFileIsReadOnlyAtItsStart) {
     const std::string digest = sha256Hex(readText(package));
     writeText(package + ".sha256", digest + "  Nivra-Update-Package-1.1.0.zip\n" + std::string(64 << 20, 'x'));
     EXPECT_EQ(run(), 0);
-    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::M12, {"1.0.0", "1.1.0"})));
+    EXPECT_THAT(boxTexts(), ElementsAre(formatText(update::kInstallQuestion, {"1.0.0", "1.1.0"})));
 
     host.boxes.clear();
     writeText(package + ".sha256", std::string(package::kChecksumPrefix, ' ') + digest);
     EXPECT_EQ(run(), 0);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M5));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kNoChecksumQuestion));
 
     host.boxes.clear();
     writeText(package + ".sha256", std::string(package::kChecksumPrefix - 64, ' ') + digest + "tail");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(update::M4));
+    EXPECT_THAT(boxTexts(), ElementsAre(update::kChecksumMismatchText));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "core/text.hpp"
 #include "support.hpp"
 #include "win/fs.hpp"
+#include "setup/search.hpp"
+#include "uninstall/search.hpp"
 #include "win/locate.hpp"
 
 using namespace nivra;

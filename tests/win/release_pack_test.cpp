@@ -57,7 +57,7 @@ TEST_F(ReleasePack, DamagedPackageIsRefusedBySetupsCheck) {
     writeText(pack + "\\" + kPackage, bytes);
     host.exePath = pack + "\\Setup.exe";
     EXPECT_EQ(setup::runSetup(host, "exit 0"), 1);
-    EXPECT_THAT(boxTexts(), ::testing::ElementsAre(setup::S3));
+    EXPECT_THAT(boxTexts(), ::testing::ElementsAre(setup::kChecksumMismatchText));
 }
 
 TEST_F(ReleasePack, UpdaterVerifiesUnpacksAndInstallsIt) {

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "setup/search.hpp"
 #include "support.hpp"
 #include "win/fs.hpp"
 #include "win/package_search.hpp"

@@ -88,51 +88,51 @@ TEST_F(SetupRun, StagedScriptIsUtf16WithMarkAndCrLf) {
     EXPECT_EQ(units, u"param([string]$AppDir = \"\", [string]$PackDir = \"\")\r\n# نصب نیورا 😀\r\nexit 0\r\n");
 }
 
-TEST_F(SetupRun, AloneInItsFolderShowsS6) {
+TEST_F(SetupRun, AloneInItsFolderShowsNothingToInstall) {
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S6));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kNothingToInstallText));
     EXPECT_EQ(host.boxes[0].flags, ui::kErrorBox);
     EXPECT_THAT(plainLines(log()), ElementsAre("pack=" + pack, "ps1=" + staged(), "zip=", "app=" + pack));
     EXPECT_FALSE(record().ran);
 }
 
-TEST_F(SetupRun, ChecksumMismatchShowsS3AndUnpacksNothing) {
+TEST_F(SetupRun, ChecksumMismatchShowsChecksumMismatchAndUnpacksNothing) {
     std::string package = placePackage(appEntries(), false);
     writeText(package + ".sha256", std::string(64, '0') + "\n");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S3));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kChecksumMismatchText));
     EXPECT_FALSE(fs::existsDir(payload()));
     EXPECT_THAT(plainLines(log()), ElementsAre("pack=" + pack, "ps1=" + staged(), "zip=" + package));
 }
 
-TEST_F(SetupRun, PackageThatIsNoArchiveShowsS5AfterItsError) {
+TEST_F(SetupRun, PackageThatIsNoArchiveShowsUnpackFailedAfterItsError) {
     std::string package = pack + "\\Nivra-Update-Package-0.33.29.zip";
     writeText(package, "this is not a zip archive");  // no checksum file: accepted unverified
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S5));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kUnpackFailedText));
     auto lines = plainLines(log());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_THAT(lines[3], HasSubstr("unzip err="));
     EXPECT_GT(lines[3].size(), std::string("unzip err=").size());
 }
 
-TEST_F(SetupRun, ScriptEndingWithAnErrorCodeShowsS7AfterItRan) {
+TEST_F(SetupRun, ScriptEndingWithAnErrorCodeShowsWindowNotOpenedAfterItRan) {
     placePackage(appEntries());
     exitCode(3);
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S7));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kWindowNotOpenedText));
     EXPECT_TRUE(record().ran);
     auto lines = plainLines(log());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "run err=exit status 3");
 }
 
-TEST_F(SetupRun, MissingPowerShellFallsBackToPathThenS7) {
+TEST_F(SetupRun, MissingPowerShellFallsBackToPathThenWindowNotOpened) {
     placePackage(appEntries());
     env.set("SystemRoot", tree / "no-windows");
     env.set("PATH", tree / "empty-bin");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S7));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kWindowNotOpenedText));
     auto lines = plainLines(log());
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "ps=powershell.exe");
@@ -190,13 +190,13 @@ TEST_F(SetupRun, LooserNameOnlyWhenNoStrictMatch) {
 }
 
 // A temporary folder under a file: nothing can be written there.
-TEST_F(SetupRun, UnwritableTempStagesBesideSetupAndEndsInS4WithAPackage) {
+TEST_F(SetupRun, UnwritableTempStagesBesideSetupAndEndsInTempFolderFailedWithAPackage) {
     writeText(tree / "not-a-folder", "x");
     env.set("TEMP", tree / "not-a-folder\\temp");
     env.set("TMP", tree / "not-a-folder\\temp");
     placePackage(appEntries());
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S4));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kTempFolderFailedText));
     EXPECT_EQ(readBytes(pack + "\\nivra-installer-gui.ps1"), stagedScript(kScript));
 }
 
@@ -212,18 +212,19 @@ TEST_F(SetupRun, UnwritableTempWithoutPackageRunsTheCopyBesideSetup) {
     EXPECT_EQ(rec.facts["stdout"], "char");  // no run log: the null device
 }
 
-TEST_F(SetupRun, NowhereToStageShowsS2) {
+TEST_F(SetupRun, NowhereToStageShowsScriptNotWritten) {
     writeText(tree / "not-a-folder", "x");
     env.set("TEMP", tree / "not-a-folder\\temp");
     env.set("TMP", tree / "not-a-folder\\temp");
     host.exePath = tree / "gone\\Setup.exe";  // its folder does not exist
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S2));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kScriptNotWrittenText));
 }
 
 // A second Setup.exe while the first one's installer reads the payload:
-// S8, and nothing is staged, emptied or unpacked.
-TEST_F(SetupRun, SecondRunWhileTheFirstHoldsThePayloadShowsS8AndChangesNothing) {
+// the box that another setup is running, and nothing is staged, emptied or
+// unpacked.
+TEST_F(SetupRun, SecondRunWhileTheFirstHoldsThePayloadShowsAnotherSetupRunningAndChangesNothing) {
     placePackage(appEntries());
     writeText(payload() + "\\Nivra\\package.json", "the first run's payload");
     HANDLE first = CreateFileW(fs::systemPath(payload() + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -235,7 +236,7 @@ TEST_F(SetupRun, SecondRunWhileTheFirstHoldsThePayloadShowsS8AndChangesNothing) 
         env.set("TEMP", spelling);
         env.set("TMP", spelling);
         EXPECT_EQ(run(), 1) << spelling;
-        EXPECT_THAT(boxTexts(), ElementsAre(setup::S8)) << spelling;
+        EXPECT_THAT(boxTexts(), ElementsAre(setup::kAnotherSetupRunningText)) << spelling;
         EXPECT_FALSE(record().ran);
         auto tempAfter = treeOf(temp());
         tempAfter.erase("Nivra-Setup.log");
@@ -250,9 +251,9 @@ TEST_F(SetupRun, SecondRunWhileTheFirstHoldsThePayloadShowsS8AndChangesNothing) 
     EXPECT_THAT(boxTexts(), IsEmpty());
 }
 
-// With no usable temporary folder: S4 at once, nothing written anywhere,
+// With no usable temporary folder: the temporary-folder box at once, nothing written anywhere,
 // least of all in the working folder or beside Setup.exe.
-TEST_F(SetupRun, NoUsableTemporaryFolderShowsS4AndWritesNothing) {
+TEST_F(SetupRun, NoUsableTemporaryFolderShowsTempFolderFailedAndWritesNothing) {
     placePackage(appEntries());
     SetCurrentDirectoryW(wide(pack).c_str());
     const std::string longTemp = tree / std::string(300, 't');
@@ -260,29 +261,29 @@ TEST_F(SetupRun, NoUsableTemporaryFolderShowsS4AndWritesNothing) {
     env.set("TMP", longTemp);
     const auto packBefore = treeOf(pack);
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S4));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kTempFolderFailedText));
     EXPECT_EQ(treeOf(pack), packBefore);
     EXPECT_FALSE(fs::linkStatus(longTemp).found);
     EXPECT_FALSE(record().ran);
 }
 
-// An entry Windows could not hold ends in S5 before anything is unpacked.
-TEST_F(SetupRun, EntryTooDeepShowsS5AndUnpacksNothing) {
+// An entry Windows could not hold ends in the unpacking box before anything is unpacked.
+TEST_F(SetupRun, EntryTooDeepShowsUnpackFailedAndUnpacksNothing) {
     std::string deep;
     for (int i = 0; i < 12000; ++i) deep += "a/";
     auto items = appEntries();
     items.push_back({deep + "f.txt", "deep"});
     placePackage(items);
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S5));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kUnpackFailedText));
     EXPECT_THAT(plainLines(log()).back(), HasSubstr("unzip err=unpack: entry too deep or too long"));
     EXPECT_TRUE(treeOf(payload()).empty());
 }
 
-TEST_F(SetupRun, UnknownOwnPathShowsS1) {
+TEST_F(SetupRun, UnknownOwnPathShowsOwnPathUnknown) {
     host.exePath.reset();
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(setup::S1));
+    EXPECT_THAT(boxTexts(), ElementsAre(setup::kOwnPathUnknownText));
     EXPECT_FALSE(fs::exists(log()));
 }
 

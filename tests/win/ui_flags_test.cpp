@@ -47,11 +47,11 @@ protected:
 TEST_F(SystemCalls, EveryBoxIsRightAlignedAndRightToLeft) {
     using namespace nivra::update;
     const std::vector<std::pair<const char*, unsigned>> boxes{
-        {M1, ui::kErrorBox},  {M2, ui::kErrorBox},    {M3, ui::kErrorBox},  {M4, ui::kErrorBox},
-        {M5, ui::kQuestionBox}, {M6, ui::kErrorBox},  {M7, ui::kErrorBox},  {M8, ui::kErrorBox},
-        {M9, ui::kErrorBox},  {M10, ui::kErrorBox},   {M11, ui::kQuestionBox}, {M12, ui::kQuestionBox},
-        {M13, ui::kErrorBox}, {M14, ui::kErrorBox},   {M15, ui::kQuestionBox}, {M16, ui::kErrorBox},
-        {M17, ui::kErrorBox}, {M18, ui::kErrorBox}, {kSignatureRefusedText, ui::kErrorBox}};
+        {kOwnPathUnknownText, ui::kErrorBox},  {kAppNotFoundText, ui::kErrorBox},    {kPackageNotFoundText, ui::kErrorBox},  {kChecksumMismatchText, ui::kErrorBox},
+        {kNoChecksumQuestion, ui::kQuestionBox}, {kCheckFailedText, ui::kErrorBox},  {kTempFolderFailedText, ui::kErrorBox},  {kPackageInvalidText, ui::kErrorBox},
+        {kUnpackFailedText, ui::kErrorBox},  {kNoIncomingVersionText, ui::kErrorBox},   {kDowngradeQuestion, ui::kQuestionBox}, {kInstallQuestion, ui::kQuestionBox},
+        {kRestoredCloseProgramText, ui::kErrorBox}, {kRestoredText, ui::kErrorBox},   {kDoneStartQuestion, ui::kQuestionBox}, {kUnexpectedFailureText, ui::kErrorBox},
+        {kAnotherUpdateRunningText, ui::kErrorBox}, {kRestoreFailedText, ui::kErrorBox}, {kSignatureRefusedText, ui::kErrorBox}};
     for (const auto& [text, kind] : boxes) {
         SCOPED_TRACE(text);
         shown.clear();

@@ -84,32 +84,32 @@ TEST_F(UninstallRun, ApplicationFolderIsTheFirstCandidateWithTheServerFile) {
 TEST_F(UninstallRun, FailuresShowTheirMessage) {
     exitCode(2);
     EXPECT_EQ(run(), 1);
-    EXPECT_TRUE(record().ran);  // U3 after the window closed
-    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::U3));
+    EXPECT_TRUE(record().ran);  // the box after the window closed
+    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::kWindowNotOpenedText));
     EXPECT_EQ(host.boxes[0].flags, ui::kErrorBox);
 }
 
-TEST_F(UninstallRun, PowerShellThatCannotStartShowsU3) {
+TEST_F(UninstallRun, PowerShellThatCannotStartShowsWindowNotOpened) {
     env.set("SystemRoot", tree / "no-windows");
     env.set("PATH", tree / "empty-bin");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::U3));
+    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::kWindowNotOpenedText));
     EXPECT_FALSE(fs::exists(log()) && !plainLines(log()).empty());
 }
 
-TEST_F(UninstallRun, UnwritableTempShowsU2AndRunsNothing) {
+TEST_F(UninstallRun, UnwritableTempShowsScriptNotWrittenAndRunsNothing) {
     writeText(tree / "not-a-folder", "x");
     env.set("TEMP", tree / "not-a-folder\\temp");
     env.set("TMP", tree / "not-a-folder\\temp");
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::U2));
+    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::kScriptNotWrittenText));
     EXPECT_THAT(host.collected, IsEmpty());
 }
 
-TEST_F(UninstallRun, UnknownOwnPathShowsU1) {
+TEST_F(UninstallRun, UnknownOwnPathShowsOwnPathUnknown) {
     host.exePath.reset();
     EXPECT_EQ(run(), 1);
-    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::U1));
+    EXPECT_THAT(boxTexts(), ElementsAre(uninstall::kOwnPathUnknownText));
 }
 
 TEST_F(UninstallRun, FontsThatCannotBeWrittenDoNotStopTheRun) {
