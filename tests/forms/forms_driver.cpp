@@ -1,7 +1,5 @@
 #include "forms_driver.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <thread>
@@ -68,45 +66,6 @@ BOOL CALLBACK matchTop(HWND window, LPARAM data) {
 BOOL CALLBACK collect(HWND window, LPARAM data) {
     reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
     return TRUE;
-}
-
-void put32(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-    put32(png, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    put32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-std::string encodePng(int width, int height, const std::vector<uint8_t>& bgrRows, int stride) {
-    std::string raw;
-    raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';  // no filter
-        const uint8_t* row = bgrRows.data() + static_cast<size_t>(height - 1 - y) * stride;  // bottom-up
-        for (int x = 0; x < width; ++x) {
-            raw += static_cast<char>(row[x * 3 + 2]);
-            raw += static_cast<char>(row[x * 3 + 1]);
-            raw += static_cast<char>(row[x * 3]);
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-              static_cast<uLong>(raw.size()), 9);
-    packed.resize(size);
-    std::string header;
-    put32(header, static_cast<uint32_t>(width));
-    put32(header, static_cast<uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
-    return png;
 }
 
 }  // namespace
@@ -180,32 +139,5 @@ bool typeInto(const Control& control, const std::string& text) {
            result == TRUE;
 }
 
-bool savePicture(HWND window, const std::string& path) {
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (window && !GetWindowRect(window, &area)) return false;
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;  // bottom-up
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
-    const int rows = GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (rows != height) return false;
-    return !fs::writeFile(path, encodePng(width, height, pixels, stride));
-}
 
 }  // namespace nivra::forms

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "gui_bench.hpp"
+
 namespace nivra::forms {
 
 using std::chrono::milliseconds;
@@ -58,7 +60,6 @@ bool click(const Control& control);
 // its owner of the change.
 bool typeInto(const Control& control, const std::string& text);
 
-// A PNG of the window's area on the screen (the whole screen for nullptr).
-bool savePicture(HWND window, const std::string& path);
+using gui::savePicture;
 
 }  // namespace nivra::forms

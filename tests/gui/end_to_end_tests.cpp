@@ -17,6 +17,7 @@
 #include "support.hpp"
 #include "win/fs.hpp"
 #include "win/wide.hpp"
+#include "box_pictures.hpp"
 
 namespace nivra::gui {
 namespace {
@@ -292,6 +293,7 @@ extern unsigned killSeed;
 
 int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    nivra::gui::photographBoxesWhenAsked();
     // Wine draws on the X display it is given; without one no window appears.
     if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) {
         std::fputs("end_to_end_tests: no DISPLAY; start an X server (Xvfb) and export DISPLAY\n", stderr);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ struct MessageBoxView {
     BoxIcon icon = BoxIcon::None;
     std::vector<BoxButton> buttons;  // left to right on the screen
 };
+
+// A PNG of the window's area on the screen (the whole screen for nullptr).
+bool savePicture(HWND window, const std::string& path);
+
+// From now on every box that waitForMessageBox reads is also photographed
+// into the folder, as name() + ".png" (nothing for an empty folder).
+void photographBoxes(const std::string& folder, std::function<std::string()> name);
 
 // Waits for a visible top-level dialog captioned "نیورا" of the process
 // (any process when processId is 0) and reads it.

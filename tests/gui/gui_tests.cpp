@@ -12,6 +12,7 @@
 #include "core/text.hpp"
 #include "core/winpath.hpp"
 #include "expected_texts.hpp"
+#include "box_pictures.hpp"
 #include "gui_bench.hpp"
 #include "update_child.hpp"
 #include "win/fs.hpp"
@@ -235,6 +236,7 @@ TEST_F(PackagePickedInTheDialog, YesToTheMissingChecksumUnpacksAndAsksAboutTheVe
 
 int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    nivra::gui::photographBoxesWhenAsked();
     // Wine draws on the X display it is given; without one no window appears.
     if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) {
         std::fputs("gui_tests: no DISPLAY; start an X server (Xvfb) and export DISPLAY\n", stderr);

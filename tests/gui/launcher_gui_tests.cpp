@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "core/winpath.hpp"
 #include "expected_launcher_texts.hpp"
+#include "box_pictures.hpp"
 #include "gui_bench.hpp"
 #include "update_child.hpp"
 #include "win/fs.hpp"
@@ -101,6 +102,7 @@ TEST_F(LauncherOnScreen, UninstallCannotWriteItsScript) {
 
 int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    nivra::gui::photographBoxesWhenAsked();
     if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) {
         std::fputs("launcher_gui_tests: no DISPLAY; start an X server (Xvfb) and export DISPLAY\n", stderr);
         return 1;
