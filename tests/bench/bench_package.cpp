@@ -3,6 +3,9 @@
 //   bench_package bare <package>           a bare BCrypt SHA-256 loop over the file
 //   bench_package verify <package>         the updater's checksum check
 //   bench_package unzip <package> <folder> the updater's unpacking
+//   bench_package inflate <package>        inflating and checking every entry in
+//                                          memory, nothing written
+//   bench_package copy <source> <target>   the updater's tree copy
 #include <windows.h>
 #include <bcrypt.h>
 #include <psapi.h>
@@ -12,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "steps.hpp"
 #include "win/fs.hpp"
+#include "win/host.hpp"
 #include "win/unpack.hpp"
 #include "win/wide.hpp"
 
@@ -38,6 +43,27 @@ int bareHash(const std::string& file) {
     return 0;
 }
 
+// What unpacking costs without the file system: the package read into
+// memory first (the timing starts again after that), then every entry
+// inflated and its CRC-32 checked, the output thrown away.
+int inflateOnly(const std::string& file, std::chrono::steady_clock::time_point& start) {
+    std::string bytes;
+    if (nivra::fs::readFile(file, bytes)) return 1;
+    start = std::chrono::steady_clock::now();
+    nivra::zip::MemorySource source(bytes);
+    nivra::zip::Archive archive;
+    if (nivra::zip::Archive::open(source, archive)) return 1;
+    for (const auto& entry : archive.entries()) {
+        if (entry.isFolder()) continue;
+        nivra::Error err = nivra::copyEntry(archive, entry, [](const void*, size_t) { return nivra::Error(); });
+        if (err) {
+            std::fprintf(stderr, "inflate: %s\n", err.text().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -58,6 +84,13 @@ int wmain(int argc, wchar_t** argv) {
         nivra::Error err = held.open();
         if (!err) err = nivra::unzip(held, nivra::narrow(argv[3]));
         if (err) std::fprintf(stderr, "unzip: %s\n", err.text().c_str());
+        code = err ? 1 : 0;
+    } else if (mode == "inflate") {
+        code = inflateOnly(package, start);
+    } else if (mode == "copy" && argc > 3) {
+        nivra::SystemHost host;
+        nivra::Error err = nivra::update::copyTree(host, package, nivra::narrow(argv[3]));
+        if (err) std::fprintf(stderr, "copy: %s\n", err.text().c_str());
         code = err ? 1 : 0;
     } else {
         return 2;
