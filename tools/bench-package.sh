@@ -35,11 +35,12 @@ work=$(mktemp -d "$base/nivra-bench.XXXXXX")
 prefix="$root/build/windows/wineprefix"
 wine=("$root/tools/wine-run.sh" --prefix "$prefix")
 "${wine[@]}"  # the prefix made before anything is timed
-# One Wine server for the whole run, started by a first untimed program,
-# so no step pays for starting Wine.
-WINEPREFIX="$prefix" wineserver -p
+# One Wine server for the whole run (it stays a minute after the last
+# program), started by a first untimed program, so no step pays for starting
+# Wine.
+WINEPREFIX="$prefix" wineserver -p60 2>/dev/null || true  # or one runs already
 "${wine[@]}" "$bare" none none none >/dev/null 2>&1 || true
-trap 'rm -rf "$work"; WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true' EXIT
+trap 'rm -rf "$work"' EXIT
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
 echo "bench folder $work ($(df --output=fstype "$work" | tail -1)), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -111,7 +112,9 @@ def put(rel, n):
     p = os.path.join(root, rel)
     os.makedirs(os.path.dirname(p), exist_ok=True)
     with open(p, 'wb') as f: f.write(rng.randbytes(n))
-put('package.json', 40); put('bin/nivra.js', 2000)
+os.makedirs(os.path.join(root, 'bin'), exist_ok=True)
+open(os.path.join(root, 'package.json'), 'w').write('{"name":"nivra","version":"1.%d.0"}' % seed)
+put('bin/nivra.js', 2000)
 budget, i = (mib << 20) * 2 // 3, 0      # sources, styles, pictures: a few thousand files
 while budget > 0:
     n = min(budget, int(rng.paretovariate(1.2) * 6000))
@@ -174,6 +177,11 @@ for mib in "${@:-512}"; do
   ratio "unpack: ours vs Wine bare work" "$ours" "$bare_write"
   ratio "  the same, in-process times" "$ours_own" "$bare_write_own"
   ratio "unpack: ours vs native Info-ZIP unzip" "$ours" "$infozip"
+  setup_temp="$work/setup-temp"
+  prep='rm -rf "$setup_temp" && mkdir -p "$setup_temp"'
+  measure "Setup.exe run: check + unpack (Wine)" "${wine[@]}" "$bench" setup "$(winpath "$work/p$mib")" "$(winpath "$setup_temp")"
+  prep=true
+  rm -rf "$setup_temp"
   rm -rf "$out" "$work/p$mib"
 done
 
@@ -197,10 +205,29 @@ if [ "${NIVRA_APP_MIB:-200}" != 0 ]; then
   }
   copy_pair "bare copy (Wine)" "${wine[@]}" "$bare" copy
   bare_copy=$last
+  copy_pair "bare copy, .part+rename (Wine)" "${wine[@]}" "$bare" copy-part
   copy_pair "bare copy, .part+flush+rename (Wine)" "${wine[@]}" "$bare" copy-durable
   bare_durable=$last
   copy_pair "updater" "${wine[@]}" "$bench" copy
   ours=$last
   ratio "snapshot + copy: ours vs bare copy" "$ours" "$bare_copy"
   ratio "ours vs bare copy, .part+flush+rename" "$ours" "$bare_durable"
+
+  # The whole update: the payload as a package, an installed application
+  # with its settings file, Update.exe's run in-process until its last box.
+  upd="$work/upd" temp="$work/update-temp"
+  mkdir -p "$upd"
+  (cd "$payload" && zip -q -r "$upd/Nivra-Update-Package-1.2.0.zip" .)
+  (cd "$upd" && sha256sum Nivra-Update-Package-1.2.0.zip > Nivra-Update-Package-1.2.0.zip.sha256)
+  reset_install() {
+    rm -rf "$app" "$temp" && cp -a "$pristine" "$app" && mkdir -p "$temp/Nivra"
+    python3 -c 'import json, sys; json.dump({"appDir": sys.argv[1], "appVersion": "1.1.0"}, open(sys.argv[2], "w"))' \
+      "$(winpath "$app")" "$temp/Nivra/config.json"
+  }
+  prep=reset_install
+  measure "whole update to its last box (Wine)" "${wine[@]}" "$bench" update "$(winpath "$app")" "$(winpath "$upd/Nivra-Update-Package-1.2.0.zip")" "$(winpath "$temp")"
+  prep=true
+  echo "  the version question came at $(grep -o 'question at=[0-9.]*' "$work/stdout.txt" | cut -d= -f2) s; the run log of the last run:"
+  tr -d '\r' < "$temp/Nivra-Update.log" | awk '{ split($2, t, ":"); s = t[1] * 3600 + t[2] * 60 + t[3];
+    if (NR == 1) first = s; $1 = ""; $2 = ""; printf "    +%3d s %s\n", s - first, substr($0, 3) }'
 fi

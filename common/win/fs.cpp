@@ -28,6 +28,7 @@ Status fromAttributes(DWORD attributes, uint64_t size, DWORD tag = 0) {
     s.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     s.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     s.link = s.reparsePoint && path::isLinkReparseTag(tag);
+    s.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     s.size = size;
     return s;
 }
@@ -361,7 +362,9 @@ Error makeAbsolute(const std::string& p, std::string& absolute) {
 }
 
 Error copyStream(File& from, File& to) {
-    std::string buffer(256 * 1024, '\0');
+    // One buffer for every file a thread copies, not one allocated and
+    // cleared for each of thousands of small files.
+    thread_local std::string buffer(256 * 1024, '\0');
     while (true) {
         size_t got = 0;
         if (Error err = from.read(buffer.data(), buffer.size(), got)) return err;

@@ -23,6 +23,7 @@ struct Status {
     bool folder = false;
     bool reparsePoint = false;  // symbolic link, junction or another reparse point
     bool link = false;          // a reparse point that stands for another entry (path::isLinkReparseTag)
+    bool readOnly = false;
     uint64_t size = 0;
 };
 Status linkStatus(std::string_view path);  // the entry itself, links not followed

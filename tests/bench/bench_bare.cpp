@@ -3,9 +3,12 @@
 // Only Win32 calls, no checks, no zip reading, no inflating, no CRC.
 //   bench_bare write <listing> <folder>   folders and files of the given sizes
 //   bench_bare copy <source> <target>     a tree copy that leaves out the skip names
+//   bench_bare copy-part <source> <target>
+//                                         the same, each file written to ".part"
+//                                         and renamed over the target
 //   bench_bare copy-durable <source> <target>
-//                                         the same, each file through ".part",
-//                                         flushed and renamed as the updater must
+//                                         the same, each ".part" also flushed
+//                                         before the rename
 // The listing (UTF-8, one entry a line): "D <relative folder>" or
 // "F <bytes> <relative file>", folders listed before what they hold.
 #include <windows.h>
@@ -72,25 +75,27 @@ bool skipped(std::wstring name) {
     return name == L".git" || name == L"setup.exe" || name == L"node_modules" || name == L"prerequisites";
 }
 
-bool copyFileBare(const std::wstring& from, const std::wstring& to, bool durable, std::vector<char>& buffer) {
+enum class Way { Plain, Part, Durable };
+
+bool copyFileBare(const std::wstring& from, const std::wstring& to, Way way, std::vector<char>& buffer) {
     HANDLE in = CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (in == INVALID_HANDLE_VALUE) return false;
-    const std::wstring written = durable ? to + L".part" : to;
+    const std::wstring written = way == Way::Plain ? to : to + L".part";
     HANDLE out = CreateFileW(written.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = out != INVALID_HANDLE_VALUE;
     DWORD n = 0, put = 0;
     while (ok && ReadFile(in, buffer.data(), kBlock, &n, nullptr) && n > 0)
         ok = WriteFile(out, buffer.data(), n, &put, nullptr) && put == n;
-    if (ok && durable) ok = FlushFileBuffers(out);
+    if (ok && way == Way::Durable) ok = FlushFileBuffers(out);
     if (out != INVALID_HANDLE_VALUE) ok = CloseHandle(out) && ok;
     CloseHandle(in);
-    if (ok && durable) ok = MoveFileExW(written.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (ok && way != Way::Plain) ok = MoveFileExW(written.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return ok;
 }
 
-bool copyTree(const std::wstring& from, const std::wstring& to, bool durable, std::vector<char>& buffer) {
+bool copyTree(const std::wstring& from, const std::wstring& to, Way way, std::vector<char>& buffer) {
     if (!CreateDirectoryW(to.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW((from + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
@@ -102,9 +107,9 @@ bool copyTree(const std::wstring& from, const std::wstring& to, bool durable, st
         if (name == L"." || name == L".." || skipped(name)) continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ok = copyTree(from + L"\\" + name, to + L"\\" + name, durable, buffer);
+            ok = copyTree(from + L"\\" + name, to + L"\\" + name, way, buffer);
         else
-            ok = copyFileBare(from + L"\\" + name, to + L"\\" + name, durable, buffer);
+            ok = copyFileBare(from + L"\\" + name, to + L"\\" + name, way, buffer);
     } while (ok && FindNextFileW(search, &found));
     FindClose(search);
     return ok;
@@ -123,9 +128,10 @@ int wmain(int argc, wchar_t** argv) {
         WideCharToMultiByte(CP_UTF8, 0, argv[2], -1, listing.data(), n, nullptr, nullptr);
         listing.resize(n - 1);
         code = writeListing(listing, extended(argv[3]));
-    } else if (mode == L"copy" || mode == L"copy-durable") {
+    } else if (mode == L"copy" || mode == L"copy-part" || mode == L"copy-durable") {
         std::vector<char> buffer(kBlock);
-        code = copyTree(extended(argv[2]), extended(argv[3]), mode == L"copy-durable", buffer) ? 0 : 1;
+        Way way = mode == L"copy" ? Way::Plain : mode == L"copy-part" ? Way::Part : Way::Durable;
+        code = copyTree(extended(argv[2]), extended(argv[3]), way, buffer) ? 0 : 1;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("bare seconds=%.3f\n", seconds);
