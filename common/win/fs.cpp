@@ -110,23 +110,6 @@ Error refuseLink(std::string_view p) {
     return Error::failure("write " + std::string(p) + ": a link or junction stands there and is not followed");
 }
 
-Error refuseLinksAlong(std::string_view folder, std::string_view relative) {
-    std::string at(folder);
-    if (Error err = refuseLink(at)) return err;
-    std::string_view rest = relative;
-    while (!rest.empty()) {
-        size_t cut = rest.find_first_of("\\/");
-        std::string_view part = rest.substr(0, cut);
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-        if (part.empty()) continue;
-        at = path::join(at, part);
-        Status s = linkStatus(at);
-        if (!s.found) return {};
-        if (s.link) return refuseLink(at);
-    }
-    return {};
-}
-
 namespace {
 
 // The entry at `p` itself, a link not followed, held so that others may

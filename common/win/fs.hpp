@@ -45,9 +45,6 @@ Error listDir(std::string_view path, std::vector<DirEntry>& entries);
 // An error when a link or junction stands at `path`: whatever writes there
 // would write through it, outside the tree it means to change.
 Error refuseLink(std::string_view path);
-// The same for `folder` and every existing entry on the way from it to
-// `folder\relative`, the last one included.
-Error refuseLinksAlong(std::string_view folder, std::string_view relative);
 
 // Folders of one tree found to be real folders, no links or junctions, and
 // held open without delete or write sharing until this object ends: while
@@ -58,7 +55,9 @@ Error refuseLinksAlong(std::string_view folder, std::string_view relative);
 class HeldFolders {
 public:
     explicit HeldFolders(std::string root) : root_(std::move(root)) {}
-    // As fs::refuseLinksAlong below the root; every folder on the way is held.
+    // An error when a link or junction stands at the root or at any existing
+    // entry on the way from it to `root\relative`, the last one included;
+    // every folder on the way is held.
     Error refuseLinksAlong(std::string_view relative);
     // `root\relative` made with its missing parents, every folder of it checked and held.
     Error makeDirs(std::string_view relative);

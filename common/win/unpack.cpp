@@ -26,12 +26,18 @@ std::optional<std::string> expectedFromChecksumFile(const std::string& packagePa
     return std::nullopt;
 }
 
+// The entry's data into a file just opened, which is then closed.
+Error fillEntryFile(const zip::Archive& archive, const zip::Entry& entry, fs::File& out, EntryBuffer& buffer) {
+    Error copied = copyEntry(archive, entry, buffer, [&](const void* data, size_t size) { return out.write(data, size); });
+    Error closed = out.close();
+    return copied ? copied : closed;
+}
+
 Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target) {
     fs::File out;
     if (Error err = fs::File::create(target, out)) return err;
-    Error copied = copyEntry(archive, entry, [&](const void* data, size_t size) { return out.write(data, size); });
-    Error closed = out.close();
-    return copied ? copied : closed;
+    EntryBuffer buffer;
+    return fillEntryFile(archive, entry, out, buffer);
 }
 
 // A file of the unpacking: never written through a link at its own name
@@ -41,9 +47,7 @@ Error writeNewEntryFile(const zip::Archive& archive, const zip::Entry& entry, co
                         EntryBuffer& buffer) {
     fs::File out;
     if (Error err = fs::File::createNoLink(target, out)) return err;
-    Error copied = copyEntry(archive, entry, buffer, [&](const void* data, size_t size) { return out.write(data, size); });
-    Error closed = out.close();
-    return copied ? copied : closed;
+    return fillEntryFile(archive, entry, out, buffer);
 }
 
 }  // namespace
