@@ -13,13 +13,18 @@
 #   - the updater's unpacking under Wine, beside a bare Win32 program that
 #     creates the same folders and writes the same files with the same sizes
 #     (no zip, no inflate, no CRC) under Wine, and Info-ZIP unzip natively;
+#   - Setup.exe's run on the package (check, unpack, hand-over);
 # then, for a realistic application folder (a few thousand files, NIVRA_APP_MIB
-# MiB, default 200, with a node_modules folder that every copy leaves out):
+# MiB, default 200 (0: none), with a node_modules folder that every copy
+# leaves out):
 #   - the snapshot and the copy (the updater's tree copy, twice) beside the
-#     bare program copying the same trees plainly and with the updater's
-#     ".part", flush and rename for each file.
+#     bare program copying the same trees plainly, through ".part" and a
+#     rename, and through ".part", a flush and a rename for each file;
+#   - the whole update of that folder in-process, until its last box, with
+#     the phases its run log shows.
 # Each line gives the wall time of the whole process (Wine's start
-# included), the time the program measured itself, and the peak memory.
+# included; the fastest of NIVRA_BENCH_RUNS runs, default 3), the time the
+# program measured itself, and the peak memory.
 # Usage: tools/bench-package.sh [MiB ...]   (default 512; "64 1024" shows
 # whether memory stays flat with size). NIVRA_BENCH_BIN names another folder
 # holding bench_package.exe and bench_bare.exe (an older build, say).
