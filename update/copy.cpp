@@ -22,6 +22,11 @@ constexpr auto kRetryPause = std::chrono::milliseconds(400);
 // failure.
 enum class Walk { StopAtFailure, Restore };
 
+// copyFileRetry's attempts. `prepared`: the caller has just made the
+// target's folder and seen no read-only file at the target, so the first
+// attempt need not do either again; every later one does.
+Error copyFileAttempts(Host& host, const std::string& source, const std::string& target, bool prepared);
+
 bool sameContent(const std::string& a, const std::string& b) {
     fs::Status sa = fs::linkStatus(a), sb = fs::linkStatus(b);
     if (!sa.found || !sb.found || sa.folder || sb.folder || sa.size != sb.size) return false;
@@ -51,12 +56,14 @@ Error copyContents(Host& host, const std::string& source, const std::string& tar
     for (const auto& entry : entries) {
         if (skipName(entry.name) || entry.link) continue;
         const std::string from = path::join(source, entry.name), to = path::join(target, entry.name);
-        Error err = fs::refuseLink(to);
+        const fs::Status seen = fs::linkStatus(to);
+        Error err = seen.link ? fs::refuseLink(to) : Error();
         if (!err && entry.folder) {
             err = fs::makeDirs(to);
             if (!err) err = copyContents(host, from, to, walk);
         } else if (!err && !(walk == Walk::Restore && sameContent(from, to))) {
-            err = copyFileRetry(host, from, to);
+            // This walk has made the target's folder, and no read-only file stands there.
+            err = copyFileAttempts(host, from, to, !seen.readOnly);
         }
         if (err && walk == Walk::StopAtFailure) return err;
         if (err && !first) first = err;
@@ -96,16 +103,26 @@ Error restoreTree(Host& host, const std::string& snapshot, const std::string& ta
 }
 
 Error copyFileRetry(Host& host, const std::string& source, const std::string& target) {
+    return copyFileAttempts(host, source, target, false);
+}
+
+namespace {
+
+Error copyFileAttempts(Host& host, const std::string& source, const std::string& target, bool prepared) {
     Error last;
     for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
-        (void)fs::makeDirs(path::parent(target));
-        (void)fs::clearReadOnly(target);
+        if (attempt > 0 || !prepared) {
+            (void)fs::makeDirs(path::parent(target));
+            (void)fs::clearReadOnly(target);
+        }
         last = copyFile(source, target);
         if (!last) return {};
         host.pause(kRetryPause);
     }
     return last;
 }
+
+}  // namespace
 
 // The new content goes to "<target>.part" first, reaches the disk, and is
 // then renamed over the target in one step, so the target is never seen

@@ -28,6 +28,7 @@ Status fromAttributes(DWORD attributes, uint64_t size, DWORD tag = 0) {
     s.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     s.reparsePoint = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     s.link = s.reparsePoint && path::isLinkReparseTag(tag);
+    s.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     s.size = size;
     return s;
 }
@@ -109,20 +110,69 @@ Error refuseLink(std::string_view p) {
     return Error::failure("write " + std::string(p) + ": a link or junction stands there and is not followed");
 }
 
-Error refuseLinksAlong(std::string_view folder, std::string_view relative) {
-    std::string at(folder);
-    if (Error err = refuseLink(at)) return err;
-    std::string_view rest = relative;
-    while (!rest.empty()) {
-        size_t cut = rest.find_first_of("\\/");
-        std::string_view part = rest.substr(0, cut);
-        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-        if (part.empty()) continue;
-        at = path::join(at, part);
+namespace {
+
+// The entry at `p` itself, a link not followed, held so that others may
+// read and list it but neither write, rename nor remove it.
+Handle openHeld(const std::string& p) {
+    return Handle(CreateFileW(systemPath(p).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+enum class HeldKind { Folder, Link, Other, Unknown };
+
+// What the open handle itself shows: the entry held is the one that counts.
+HeldKind heldKind(const Handle& h) {
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &info, sizeof info)) return HeldKind::Unknown;
+    if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && path::isLinkReparseTag(info.ReparseTag))
+        return HeldKind::Link;
+    return (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? HeldKind::Folder : HeldKind::Other;
+}
+
+}  // namespace
+
+Error HeldFolders::refuseLinksAlong(std::string_view relative) {
+    // A folder is held only when every folder above it is, so one held
+    // folder stands for the whole way down to it.
+    if (held_.count(std::string(relative))) return {};
+    std::vector<size_t> ends{0};
+    for (size_t i = 0; i < relative.size(); ++i)
+        if (relative[i] == '\\') ends.push_back(i);
+    if (!relative.empty()) ends.push_back(relative.size());
+    bool aboveHeld = true;
+    for (size_t end : ends) {
+        std::string walked(relative.substr(0, end));
+        if (aboveHeld && held_.count(walked)) continue;
+        const std::string at = walked.empty() ? root_ : path::join(root_, walked);
         Status s = linkStatus(at);
         if (!s.found) return {};
         if (s.link) return refuseLink(at);
+        if (!s.folder) return {};  // a file: nothing lies below it
+        Handle h = aboveHeld ? openHeld(at) : Handle();
+        HeldKind kind = h ? heldKind(h) : HeldKind::Unknown;
+        if (kind == HeldKind::Link)  // put there since the look a moment ago
+            return Error::failure("write " + at + ": a link or junction stands there and is not followed");
+        if (kind == HeldKind::Other) return {};
+        if (kind == HeldKind::Folder) {
+            held_.emplace(std::move(walked), std::move(h));
+        } else {
+            aboveHeld = false;
+        }
     }
+    return {};
+}
+
+Error HeldFolders::makeDirs(std::string_view relative) {
+    if (held_.count(std::string(relative))) return {};
+    if (Error err = refuseLinksAlong(relative)) return err;
+    const std::string full = relative.empty() ? root_ : path::join(root_, relative);
+    if (Error err = fs::makeDirs(full)) return err;
+    if (Error err = refuseLinksAlong(relative)) return err;  // the folders just made, held in turn
+    // Gone again before it could be held: whatever stands there next is not
+    // known to be no link, so nothing is written below it.
+    if (!held_.count(std::string(relative)) && !linkStatus(full).folder)
+        return Error::failure("mkdir " + full + ": the folder was removed while it was being made");
     return {};
 }
 
@@ -295,13 +345,29 @@ Error makeAbsolute(const std::string& p, std::string& absolute) {
 }
 
 Error copyStream(File& from, File& to) {
-    std::string buffer(256 * 1024, '\0');
+    // One buffer for every file a thread copies, not one allocated and
+    // cleared for each of thousands of small files.
+    thread_local std::string buffer(256 * 1024, '\0');
     while (true) {
         size_t got = 0;
         if (Error err = from.read(buffer.data(), buffer.size(), got)) return err;
         if (got == 0) return {};
         if (Error err = to.write(buffer.data(), got)) return err;
     }
+}
+
+Error File::createNoLink(std::string_view p, File& file) {
+    HANDLE h = CreateFileW(systemPath(p).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        file.handle_.reset(h);
+        file.path_ = std::string(p);
+        return {};
+    }
+    DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return pathError("open", p, code);
+    if (Error err = refuseLink(p)) return err;
+    return File::create(p, file);
 }
 
 Error readFile(std::string_view p, std::string& content) {

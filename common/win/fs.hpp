@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/error.hpp"
@@ -22,6 +23,7 @@ struct Status {
     bool folder = false;
     bool reparsePoint = false;  // symbolic link, junction or another reparse point
     bool link = false;          // a reparse point that stands for another entry (path::isLinkReparseTag)
+    bool readOnly = false;
     uint64_t size = 0;
 };
 Status linkStatus(std::string_view path);  // the entry itself, links not followed
@@ -43,9 +45,27 @@ Error listDir(std::string_view path, std::vector<DirEntry>& entries);
 // An error when a link or junction stands at `path`: whatever writes there
 // would write through it, outside the tree it means to change.
 Error refuseLink(std::string_view path);
-// The same for `folder` and every existing entry on the way from it to
-// `folder\relative`, the last one included.
-Error refuseLinksAlong(std::string_view folder, std::string_view relative);
+
+// Folders of one tree found to be real folders, no links or junctions, and
+// held open without delete or write sharing until this object ends: while
+// held, nobody can rename or remove one and put a link in its place, so a
+// folder checked once needs no check again for every entry written below
+// it. A folder that cannot be held is checked again each time it is met.
+// The root is an absolute path; the relative ones are "\"-separated, clean.
+class HeldFolders {
+public:
+    explicit HeldFolders(std::string root) : root_(std::move(root)) {}
+    // An error when a link or junction stands at the root or at any existing
+    // entry on the way from it to `root\relative`, the last one included;
+    // every folder on the way is held.
+    Error refuseLinksAlong(std::string_view relative);
+    // `root\relative` made with its missing parents, every folder of it checked and held.
+    Error makeDirs(std::string_view relative);
+
+private:
+    std::string root_;
+    std::unordered_map<std::string, Handle> held_;  // by path below the root ("" is the root)
+};
 
 // Makes the folder and its missing parents, one level after another
 // (no recursion, however deep the path).
@@ -76,6 +96,10 @@ public:
     enum class Share { ReadOnly, ReadWrite };
     static Error openRead(std::string_view path, File& file, Share share = Share::ReadWrite);
     static Error create(std::string_view path, File& file);  // created or truncated
+    // The same, never through a link standing at `path`: a name that does
+    // not exist yet is created without following anything, one that does is
+    // checked first.
+    static Error createNoLink(std::string_view path, File& file);
 
     Error read(void* buffer, size_t size, size_t& got);
     Error readAt(uint64_t offset, void* buffer, size_t size, size_t& got);

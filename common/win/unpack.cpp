@@ -26,12 +26,28 @@ std::optional<std::string> expectedFromChecksumFile(const std::string& packagePa
     return std::nullopt;
 }
 
+// The entry's data into a file just opened, which is then closed.
+Error fillEntryFile(const zip::Archive& archive, const zip::Entry& entry, fs::File& out, EntryBuffer& buffer) {
+    Error copied = copyEntry(archive, entry, buffer, [&](const void* data, size_t size) { return out.write(data, size); });
+    Error closed = out.close();
+    return copied ? copied : closed;
+}
+
 Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target) {
     fs::File out;
     if (Error err = fs::File::create(target, out)) return err;
-    Error copied = copyEntry(archive, entry, [&](const void* data, size_t size) { return out.write(data, size); });
-    Error closed = out.close();
-    return copied ? copied : closed;
+    EntryBuffer buffer;
+    return fillEntryFile(archive, entry, out, buffer);
+}
+
+// A file of the unpacking: never written through a link at its own name
+// (the folders above it are held), its data copied through one buffer that
+// serves every entry.
+Error writeNewEntryFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target,
+                        EntryBuffer& buffer) {
+    fs::File out;
+    if (Error err = fs::File::createNoLink(target, out)) return err;
+    return fillEntryFile(archive, entry, out, buffer);
 }
 
 }  // namespace
@@ -66,6 +82,12 @@ struct Placed {
     std::string destination;
 };
 
+// The folder that holds a relative path ("" for the target folder itself).
+std::string_view parentBelow(std::string_view relative) {
+    const size_t cut = relative.rfind('\\');
+    return cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut);
+}
+
 // Where each entry goes, and whether all of them can go there, decided
 // before the first byte is written.
 Error planUnpacking(const zip::Archive& archive, const std::string& target, std::vector<Placed>& plan) {
@@ -92,15 +114,20 @@ Error unzip(PackageFile& package, const std::string& targetFolder) {
     if (Error err = fs::makeAbsolute(targetFolder, target)) return err;
     std::vector<Placed> plan;
     if (Error err = planUnpacking(archive, target, plan)) return err;
+    // Nothing is written through a link or junction that stands in the target
+    // folder. Each folder is checked once and then held until the end, so it
+    // cannot become one meanwhile; each file's own name is checked as it is
+    // created.
+    fs::HeldFolders folders(target);
+    EntryBuffer buffer;
     for (const auto& [entry, relative, destination] : plan) {
-        // Nothing is written through a link or junction that already stands in the target folder.
-        if (Error err = fs::refuseLinksAlong(target, relative)) return err;
         if (entry->isFolder()) {
-            (void)fs::makeDirs(destination);
+            if (Error err = folders.refuseLinksAlong(relative)) return err;
+            (void)folders.makeDirs(relative);
             continue;
         }
-        if (Error err = fs::makeDirs(path::parent(destination))) return err;
-        if (Error err = writeEntryFile(archive, *entry, destination)) return err;
+        if (Error err = folders.makeDirs(parentBelow(relative))) return err;
+        if (Error err = writeNewEntryFile(archive, *entry, destination, buffer)) return err;
     }
     return {};
 }

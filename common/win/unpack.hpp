@@ -20,9 +20,19 @@ enum class MissingChecksum { IsError, Accepted };
 // written to it as "SHA-256: <digest>".
 Error verifyChecksum(PackageFile& package, MissingChecksum missing, const RunLog* log);
 
+// Room for an entry's data on its way to a file, reused from entry to entry.
+struct EntryBuffer {
+    std::string bytes = std::string(1024 * 1024, '\0');
+};
+
 // Writes one entry's data through `write`, checked against its size and CRC-32.
 template <typename Write>
-Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write);
+Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, EntryBuffer& buffer, Write write);
+template <typename Write>
+Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write) {
+    EntryBuffer buffer;
+    return copyEntry(archive, entry, buffer, write);
+}
 
 // An error when `bytes` more would not fit on the volume of `folder`. When
 // the free space cannot be read there is no error: the writing itself fails.
@@ -40,15 +50,14 @@ Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const
 Error unzip(PackageFile& package, const std::string& targetFolder);
 
 template <typename Write>
-Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, Write write) {
+Error copyEntry(const zip::Archive& archive, const zip::Entry& entry, EntryBuffer& buffer, Write write) {
     std::unique_ptr<zip::EntryReader> reader;
     if (Error err = archive.openEntry(entry, reader)) return err;
-    std::string buffer(256 * 1024, '\0');
     while (true) {
         size_t got = 0;
-        if (Error err = reader->read(buffer.data(), buffer.size(), got)) return err;
+        if (Error err = reader->read(buffer.bytes.data(), buffer.bytes.size(), got)) return err;
         if (got == 0) return {};
-        if (Error err = write(buffer.data(), got)) return err;
+        if (Error err = write(buffer.bytes.data(), got)) return err;
     }
 }
 

@@ -49,6 +49,7 @@ TEST_F(Steps, CopyTreeLeavesOutSkippedNamesAndKeepsTargetOnlyFiles) {
     EXPECT_FALSE(fs::linkStatus(tree / "dst\\sub\\.git").found);
     EXPECT_FALSE(fs::linkStatus(tree / "dst\\PREREQUISITES").found);
     EXPECT_FALSE(fs::exists(tree / "dst\\bin\\nivra.js.part"));
+    EXPECT_EQ(host.pauses, 0) << "the read-only file took more than one attempt";
 }
 
 TEST_F(Steps, CopyTreeOfASkippedRootCopiesNothing) {

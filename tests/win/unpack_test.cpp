@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "core/winpath.hpp"
 #include "support.hpp"
@@ -154,3 +156,65 @@ TEST_F(Unpack, LinkInTheTargetIsNeverWrittenThrough) {
         EXPECT_EQ(readText(target + "\\first.txt"), "first");
     }
 }
+
+namespace {
+
+// The folders the unpacking made or found are held until it ends: another
+// process can neither move one away nor put a link in its place meanwhile.
+// Here it waits until the unpacking has left the folder for folder e, then
+// tries to swap d (the folder, or the one above it) for a link to a folder
+// outside; the entries that follow must still land inside the target, or the
+// unpacking must stop. Once it has ended, with success or with an error,
+// nothing of it is held.
+TEST_F(Unpack, FolderSwappedForALinkMidwayIsNeverWrittenThrough) {
+    struct Case { const char* label; const char* folder; bool damaged; };
+    const Case cases[] = {{"whole package", "d", false},
+                          {"damaged last entry", "d", true},
+                          {"one level deeper", "d/sub", false}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string run = tree / ("run" + std::to_string(n++));
+        const std::string target = run + "\\payload", outside = run + "\\outside";
+        const std::string folder = c.folder, below = path::fromSlash(folder.substr(1));  // "" or "\\sub"
+        writeText(outside + "\\mine.txt", "mine");
+        if (!below.empty()) fs::makeDirs(outside + below);  // so a write through the link would succeed
+        std::vector<ZipItem> items{{folder + "/first.txt", "inside"}};
+        for (int i = 0; i < 800; ++i) items.push_back({"e/f" + std::to_string(i) + ".txt", "elsewhere"});
+        for (int i = 0; i < 20; ++i) items.push_back({folder + "/later" + std::to_string(i) + ".txt", "inside"});
+        items.push_back({folder + "/last.txt", "last", false, c.damaged});
+        const std::string package = placeZip("midway" + std::to_string(n) + ".zip", makeZip(items));
+        const std::map<std::string, std::string> untouched = treeOf(outside);
+
+        const std::wstring d = fs::systemPath(target + "\\d"), e = fs::systemPath(target + "\\e"),
+                           back = fs::systemPath(target + "\\d" + below + "\\later0.txt"),
+                           aside = fs::systemPath(run + "\\aside");
+        auto present = [](const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; };
+        std::atomic<bool> done{false}, linked{false};
+        std::atomic<int> tries{0};
+        std::thread other([&] {  // from the first entry in e until the unpacking is back in the folder
+            while (!done && !present(e)) Sleep(1);
+            for (; !done && !present(back); Sleep(1)) {
+                ++tries;
+                if (!MoveFileExW(d.c_str(), aside.c_str(), 0)) continue;
+                linked = makeFolderLink(outside, target + "\\d");
+                return;
+            }
+        });
+        Error err = unpack(package, target);
+        done = true;
+        other.join();
+
+        EXPECT_EQ(treeOf(outside), untouched);
+        EXPECT_GT(tries.load(), 0) << "the other process never came to try";
+        EXPECT_FALSE(linked.load()) << "the folder was swapped for a link";
+        EXPECT_EQ(err.failed(), c.damaged) << err.text();
+        if (!c.damaged) {
+            EXPECT_EQ(treeOf(target + "\\d" + below).size(), 22u);
+        }
+        EXPECT_TRUE(MoveFileExW(d.c_str(), aside.c_str(), 0)) << "still held after the unpacking";
+        EXPECT_FALSE(fs::removeAll(target));
+    }
+}
+
+}  // namespace
