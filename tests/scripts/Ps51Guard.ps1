@@ -5,6 +5,8 @@
 # automatic variables of newer versions, and .NET members that .NET Framework
 # lacks. Each finding: Rule, Line, Text.
 
+. (Join-Path $PSScriptRoot 'ScriptSyntax.ps1')
+
 $Ps51 = @{
     # automatic variables of PowerShell 6 and later
     Variables = @('IsWindows', 'IsLinux', 'IsMacOS', 'IsCoreCLR', 'PSStyle', 'EnabledExperimentalFeatures',
@@ -74,16 +76,11 @@ function New-Ps51Finding {
 # Findings for a script file (Path) or a script text (Text).
 function Get-Ps51Finding {
     param([string]$Path, [string]$Text)
-    $tokens = $null
-    $errors = $null
-    if ($Path) {
-        $ast = [System.Management.Automation.Language.Parser]::ParseFile($Path, [ref]$tokens, [ref]$errors)
-    } else {
-        $ast = [System.Management.Automation.Language.Parser]::ParseInput($Text, [ref]$tokens, [ref]$errors)
-    }
+    $syntax = Read-ScriptSyntax -Path $Path -Text $Text
+    $ast = $syntax.Ast
     $found = @()
-    foreach ($e in $errors) { $found += New-Ps51Finding 'parse-error' $e.Extent }
-    $found += @(Get-Ps51TokenFinding $tokens)
+    foreach ($e in $syntax.Errors) { $found += New-Ps51Finding 'parse-error' $e.Extent }
+    $found += @(Get-Ps51TokenFinding $syntax.Tokens)
     $found += @(Get-Ps51RequiresFinding $ast)
     foreach ($node in $ast.FindAll({ $true }, $true)) {
         $found += @(Get-Ps51NodeFinding $node)

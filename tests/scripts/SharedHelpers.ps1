@@ -12,6 +12,8 @@
 #               to the shared list)
 # Each finding: Rule, Name.
 
+. (Join-Path $PSScriptRoot 'ScriptSyntax.ps1')
+
 $SharedHelpers = @{
     # Defined in both scripts with the same text, character for character.
     Identical = @(
@@ -51,9 +53,7 @@ $SharedHelpers = @{
 # line ends as LF.
 function Get-ScriptFunctionTexts {
     param([string]$Text)
-    $tokens = $null
-    $errors = $null
-    $ast = [System.Management.Automation.Language.Parser]::ParseInput($Text, [ref]$tokens, [ref]$errors)
+    $ast = (Read-ScriptSyntax -Text $Text).Ast
     $found = @{}
     $defs = $ast.FindAll({ param($n) $n -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $false)
     foreach ($def in $defs) { $found[$def.Name] = $def.Extent.Text.Replace("`r`n", "`n") }

@@ -15,6 +15,8 @@
 #                 added from memory.
 # Each finding: Rule, Line, Text.
 
+. (Join-Path $PSScriptRoot 'ScriptSyntax.ps1')
+
 $StartGuard = @{
     # functions and cmdlets whose first argument (or -FilePath) is the program to start
     Starters = @('Start-Process', 'start', 'saps', 'Invoke-NivraProcess', 'Invoke-NivraQuiet')
@@ -51,13 +53,7 @@ function Get-ConstantText {
 # Findings for a script file (Path) or a script text (Text).
 function Get-StartFinding {
     param([string]$Path, [string]$Text)
-    $tokens = $null
-    $errors = $null
-    if ($Path) {
-        $ast = [System.Management.Automation.Language.Parser]::ParseFile($Path, [ref]$tokens, [ref]$errors)
-    } else {
-        $ast = [System.Management.Automation.Language.Parser]::ParseInput($Text, [ref]$tokens, [ref]$errors)
-    }
+    $ast = (Read-ScriptSyntax -Path $Path -Text $Text).Ast
     $found = @()
     foreach ($node in $ast.FindAll({ $true }, $true)) {
         switch ($node.GetType().Name) {
