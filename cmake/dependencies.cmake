@@ -16,3 +16,6 @@ find_package(ZLIB REQUIRED)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# Threads: the unpacking inflates on a second thread while it writes.
+find_package(Threads REQUIRED)

@@ -10,6 +10,8 @@
 #     loop under Wine and sha256sum natively;
 #   - inflate + CRC-32 alone, in memory under Wine, beside Info-ZIP's
 #     "unzip -t" natively (which inflates and checks, and writes nothing);
+#     and the unpacking's reading side alone (the package read from its
+#     file and inflated on the second thread, nothing written);
 #   - the updater's unpacking under Wine, beside a bare Win32 program that
 #     creates the same folders and writes the same files with the same sizes
 #     (no zip, no inflate, no CRC) under Wine, and Info-ZIP unzip natively;
@@ -166,6 +168,8 @@ for mib in "${@:-512}"; do
   measure "updater check (Wine)" "${wine[@]}" "$bench" verify "$(winpath "$pkg")"
   measure "sha256sum (native)" sha256sum "$pkg"
   measure "inflate + CRC in memory (Wine)" "${wine[@]}" "$bench" inflate "$(winpath "$pkg")"
+  measure "inflate + CRC from the file (Wine)" "${wine[@]}" "$bench" inflate-file "$(winpath "$pkg")"
+  reading=$last reading_own=$last_own
   measure "Info-ZIP unzip -t (native)" unzip -tq "$pkg"
   out="$work/out"
   prep='rm -rf "$out"'
@@ -182,6 +186,7 @@ for mib in "${@:-512}"; do
   ratio "unpack: ours vs Wine bare work" "$ours" "$bare_write"
   ratio "  the same, in-process times" "$ours_own" "$bare_write_own"
   ratio "unpack: ours vs native Info-ZIP unzip" "$ours" "$infozip"
+  ratio "unpack: ours vs its own reading side" "$ours_own" "$reading_own"
   setup_temp="$work/setup-temp"
   prep='rm -rf "$setup_temp" && mkdir -p "$setup_temp"'
   measure "Setup.exe run: check + unpack (Wine)" "${wine[@]}" "$bench" setup "$(winpath "$work/p$mib")" "$(winpath "$setup_temp")"

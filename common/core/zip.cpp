@@ -408,6 +408,26 @@ Error MemorySource::readAt(uint64_t offset, void* buffer, size_t length, size_t&
     return {};
 }
 
+Error BufferedSource::readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) {
+    bytesRead = 0;
+    if (length >= window_) return inner_.readAt(offset, buffer, length, bytesRead);
+    const bool inside = offset >= start_ && offset - start_ < bytes_.size();
+    if (!inside || bytes_.size() - (offset - start_) < length) {
+        // The window moves to the read; it may come back shorter than asked
+        // (the end of the source, or a source that answers in pieces).
+        bytes_.resize(window_);
+        size_t got = 0;
+        Error err = inner_.readAt(offset, bytes_.data(), window_, got);
+        bytes_.resize(err ? 0 : got);
+        start_ = offset;
+        if (err) return err;
+    }
+    const size_t from = static_cast<size_t>(offset - start_);
+    bytesRead = std::min(length, bytes_.size() - from);
+    std::memcpy(buffer, bytes_.data() + from, bytesRead);
+    return {};
+}
+
 bool Entry::isFolder() const {
     if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
     const uint8_t madeBy = static_cast<uint8_t>(versionMadeBy >> 8);

@@ -50,6 +50,27 @@ private:
     std::string_view bytes_;
 };
 
+// Another source read through a window of `window` bytes: reads that fall in
+// the window are served from memory, a read past it moves the window there.
+// An archive is read mostly front to back in small pieces (each entry's
+// header, then its data), which this turns into a few large reads; on a
+// system where each read of a file costs a trip through the kernel, that is
+// most of the reading's cost. A read as large as the window goes straight to
+// the source.
+class BufferedSource final : public Source {
+public:
+    static constexpr size_t kWindow = 1024 * 1024;
+    explicit BufferedSource(Source& inner, size_t window = kWindow) : inner_(inner), window_(window) {}
+    uint64_t size() const override { return inner_.size(); }
+    Error readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) override;
+
+private:
+    Source& inner_;
+    const size_t window_;
+    std::string bytes_;      // the window's contents
+    uint64_t start_ = 0;     // where in the source they begin
+};
+
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 

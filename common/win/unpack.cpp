@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/inflate_ahead.hpp"
 #include "core/package.hpp"
 #include "core/winpath.hpp"
 #include "env.hpp"
@@ -41,13 +42,22 @@ Error writeEntryFile(const zip::Archive& archive, const zip::Entry& entry, const
 }
 
 // A file of the unpacking: never written through a link at its own name
-// (the folders above it are held), its data copied through one buffer that
-// serves every entry.
-Error writeNewEntryFile(const zip::Archive& archive, const zip::Entry& entry, const std::string& target,
-                        EntryBuffer& buffer) {
+// (the folders above it are held), its data the next blocks of `ahead`.
+Error writeNewEntryFile(zip::InflateAhead& ahead, size_t index, const std::string& target) {
     fs::File out;
     if (Error err = fs::File::createNoLink(target, out)) return err;
-    return fillEntryFile(archive, entry, out, buffer);
+    Error written;
+    zip::InflateAhead::Block block;
+    do {
+        if ((written = ahead.next(block))) break;
+        if (block.index != index) {
+            written = Error::failure("unpack: the entries came out of order");
+            break;
+        }
+        written = out.write(block.bytes.data(), block.bytes.size());
+    } while (!written && !block.last);
+    Error closed = out.close();
+    return written ? written : closed;
 }
 
 }  // namespace
@@ -108,8 +118,11 @@ Error planUnpacking(const zip::Archive& archive, const std::string& target, std:
 
 Error unzip(PackageFile& package, const std::string& targetFolder) {
     if (Error err = package.usable()) return err;
+    // The package is read through a window: its entries lie front to back,
+    // and a few large reads cost far less than one or two per entry.
+    zip::BufferedSource source(package);
     zip::Archive archive;
-    if (Error err = zip::Archive::open(package, archive)) return err;
+    if (Error err = zip::Archive::open(source, archive)) return err;
     std::string target;
     if (Error err = fs::makeAbsolute(targetFolder, target)) return err;
     std::vector<Placed> plan;
@@ -119,7 +132,14 @@ Error unzip(PackageFile& package, const std::string& targetFolder) {
     // cannot become one meanwhile; each file's own name is checked as it is
     // created.
     fs::HeldFolders folders(target);
-    EntryBuffer buffer;
+    // The entries' data is inflated on a second thread while the files of
+    // the entries before are written here.
+    std::vector<const zip::Entry*> files;
+    for (const Placed& placed : plan)
+        if (!placed.entry->isFolder()) files.push_back(placed.entry);
+    zip::InflateAhead ahead(archive, files);
+    if (Error err = ahead.start()) return err;
+    size_t index = 0;
     for (const auto& [entry, relative, destination] : plan) {
         if (entry->isFolder()) {
             if (Error err = folders.refuseLinksAlong(relative)) return err;
@@ -127,7 +147,7 @@ Error unzip(PackageFile& package, const std::string& targetFolder) {
             continue;
         }
         if (Error err = folders.makeDirs(parentBelow(relative))) return err;
-        if (Error err = writeNewEntryFile(archive, *entry, destination, buffer)) return err;
+        if (Error err = writeNewEntryFile(ahead, index++, destination)) return err;
     }
     return {};
 }

@@ -46,7 +46,8 @@ Error extractZipFile(const zip::Archive& archive, const zip::Entry& entry, const
 // entries whose declared sizes add up to more than the volume's free space,
 // end the unpacking with an error. A link or junction already standing in
 // the target folder is an error, never a way out of it. The package is the
-// one the caller opened.
+// one the caller opened; a second thread reads and inflates it ahead of the
+// writing, and is gone when this returns.
 Error unzip(PackageFile& package, const std::string& targetFolder);
 
 template <typename Write>

@@ -5,6 +5,8 @@
 //   bench_package unzip <package> <folder> the updater's unpacking
 //   bench_package inflate <package>        inflating and checking every entry in
 //                                          memory, nothing written
+//   bench_package inflate-file <package>   the same from the package's file, as
+//                                          the unpacking reads it, nothing written
 //   bench_package copy <source> <target>   the updater's tree copy
 //   bench_package setup <pack folder> <temp folder>
 //                                          Setup.exe's run with the package in the
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "core/inflate_ahead.hpp"
 #include "core/winpath.hpp"
 #include "driver.hpp"
 #include "launcher.hpp"
@@ -75,6 +78,29 @@ int inflateOnly(const std::string& file, std::chrono::steady_clock::time_point& 
         }
     }
     return 0;
+}
+
+// The unpacking's reading side alone: the package read from its file and
+// every entry inflated and checked on the second thread, as the unpacking
+// does it, the blocks thrown away instead of written.
+int inflateFromFile(const std::string& file) {
+    nivra::PackageFile held(file);
+    nivra::Error err = held.open();
+    nivra::zip::BufferedSource source(held);
+    nivra::zip::Archive archive;
+    if (!err) err = nivra::zip::Archive::open(source, archive);
+    std::vector<const nivra::zip::Entry*> files;
+    for (const auto& entry : archive.entries())
+        if (!entry.isFolder()) files.push_back(&entry);
+    nivra::zip::InflateAhead ahead(archive, files);
+    if (!err) err = ahead.start();
+    nivra::zip::InflateAhead::Block block;
+    for (size_t i = 0; i < files.size() && !err; ++i) {
+        do err = ahead.next(block);
+        while (!err && !block.last);
+    }
+    if (err) std::fprintf(stderr, "inflate-file: %s\n", err.text().c_str());
+    return err ? 1 : 0;
 }
 
 // The user and the outside world of a bench run: yes to the first box (the
@@ -132,6 +158,8 @@ int wmain(int argc, wchar_t** argv) {
         if (!err) err = nivra::unzip(held, nivra::narrow(argv[3]));
         if (err) std::fprintf(stderr, "unzip: %s\n", err.text().c_str());
         code = err ? 1 : 0;
+    } else if (mode == "inflate-file") {
+        code = inflateFromFile(package);
     } else if (mode == "inflate") {
         code = inflateOnly(package, start);
     } else if (mode == "copy" && argc > 3) {

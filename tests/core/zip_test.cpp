@@ -17,10 +17,12 @@
 
 #include "core/package.hpp"
 #include "core/text.hpp"
+#include "zip_writer.hpp"
 
 namespace zip = nivra::zip;
 namespace fs = std::filesystem;
 using nivra::Error;
+using namespace nivra::testing;
 
 namespace {
 
@@ -112,58 +114,6 @@ std::map<std::string, std::string> fixtureTree() {
         {"Nivra\\data\\big.txt", big},
         {"Nivra\\data\\noise.bin", noise},
     };
-}
-
-// --- a writer for archives that no tool makes ------------------------------------
-
-void put16(std::string& out, uint32_t v) { out += char(v & 0xFF), out += char((v >> 8) & 0xFF); }
-void put32(std::string& out, uint32_t v) { put16(out, v & 0xFFFF), put16(out, v >> 16); }
-void put64(std::string& out, uint64_t v) { put32(out, uint32_t(v)), put32(out, uint32_t(v >> 32)); }
-void set32(std::string& out, size_t at, uint32_t v) {
-    std::string bytes;
-    put32(bytes, v);
-    out.replace(at, 4, bytes);
-}
-
-struct RawEntry {
-    std::string name;
-    std::string data;           // stored as it is
-    uint16_t madeBy = 0x031E;   // Unix
-    uint32_t attributes = 0100644u << 16;
-    uint16_t flags = 0;
-    std::string extra;          // central directory extra field
-};
-
-RawEntry plain(std::string name, std::string data) {
-    RawEntry entry;
-    entry.name = std::move(name);
-    entry.data = std::move(data);
-    return entry;
-}
-
-uint32_t crcOf(const std::string& data) {
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
-}
-
-std::string buildZip(const std::vector<RawEntry>& entries) {
-    std::string out, directory;
-    for (const RawEntry& e : entries) {
-        const uint32_t offset = uint32_t(out.size()), crc = crcOf(e.data), size = uint32_t(e.data.size());
-        put32(out, 0x04034b50), put16(out, 20), put16(out, e.flags), put16(out, 0), put32(out, 0);
-        put32(out, crc), put32(out, size), put32(out, size), put16(out, uint32_t(e.name.size())), put16(out, 0);
-        out += e.name + e.data;
-        put32(directory, 0x02014b50), put16(directory, e.madeBy), put16(directory, 20), put16(directory, e.flags);
-        put16(directory, 0), put32(directory, 0), put32(directory, crc), put32(directory, size);
-        put32(directory, size), put16(directory, uint32_t(e.name.size())), put16(directory, uint32_t(e.extra.size()));
-        put16(directory, 0), put16(directory, 0), put16(directory, 0), put32(directory, e.attributes);
-        put32(directory, offset);
-        directory += e.name + e.extra;
-    }
-    const uint32_t directoryOffset = uint32_t(out.size());
-    out += directory;
-    put32(out, 0x06054b50), put32(out, 0), put16(out, uint32_t(entries.size())), put16(out, uint32_t(entries.size()));
-    put32(out, uint32_t(directory.size())), put32(out, directoryOffset), put16(out, 0);
-    return out;
 }
 
 // The offset of the directory header of the entry named `name`.
