@@ -67,7 +67,7 @@ Error InflateAhead::next(Block& block) {
 void InflateAhead::run() {
     Error error;
     try {
-        for (size_t i = 0; i < entries_.size() && !error; ++i) error = inflateEntry(i);
+        for (size_t i = 0; i < entries_.size() && !error && !leaving_; ++i) error = inflateEntry(i);
     } catch (const std::bad_alloc&) {
         error = Error::failure("unpack: no memory to inflate an entry");
     }
@@ -100,14 +100,16 @@ Error InflateAhead::inflateEntry(size_t index) {
 
 InflateAhead::Slot* InflateAhead::fillingSlot() {
     std::unique_lock lock(mutex_);
-    if (stop_) return nullptr;
+    if (!begun_ && filled_ == slots_.size()) {
+        readerWaits_ = true;
+        room_.wait(lock, [this] { return filled_ <= slots_.size() - half_ || stop_; });
+        readerWaits_ = false;
+    }
+    if (stop_) {
+        leaving_ = true;
+        return nullptr;
+    }
     if (!begun_) {
-        if (filled_ == slots_.size()) {
-            readerWaits_ = true;
-            room_.wait(lock, [this] { return filled_ <= slots_.size() - half_ || stop_; });
-            readerWaits_ = false;
-            if (stop_) return nullptr;
-        }
         Slot& slot = slots_[tail_];
         slot.size = 0;
         slot.pieces.clear();

@@ -75,7 +75,7 @@ private:
     void run();
     Error inflateEntry(size_t index);
     // The slot being filled: the one begun, or the next free one; none when
-    // the caller is gone.
+    // the caller is gone, and then the reader reads no further.
     Slot* fillingSlot();
     void publish();
     void finish(Error error);
@@ -105,6 +105,7 @@ private:
     // begun filling it.
     size_t tail_ = 0;
     bool begun_ = false;
+    bool leaving_ = false;  // it has seen the caller gone
     std::thread reader_;
 };
 

@@ -133,24 +133,6 @@ TEST(InflateAhead, ADamagedEntryEndsTheStreamWithItsError) {
     }
 }
 
-// The caller may stop at any point (a file that cannot be written), with the
-// second thread waiting for room or in the middle of an entry; leaving must
-// neither wait for ever nor read on.
-TEST(InflateAhead, TheCallerMayLeaveAtAnyBlock) {
-    std::vector<RawEntry> files;
-    for (size_t i = 0; i < 40; ++i) files.push_back(file("f" + std::to_string(i), sample(500 + 97 * i, unsigned(i)), i % 3 == 0));
-    const Opened opened(files);
-    for (size_t taken : {0, 1, 2, 5, 17, 60}) {
-        SCOPED_TRACE("after " + std::to_string(taken) + " blocks");
-        zip::InflateAhead ahead(opened.archive, opened.entries, 128, 2);
-        ASSERT_FALSE(ahead.start());
-        zip::InflateAhead::Block block;
-        for (size_t i = 0; i < taken; ++i) ASSERT_FALSE(ahead.next(block));
-    }
-    // Never started: nothing to stop.
-    zip::InflateAhead idle(opened.archive, opened.entries);
-}
-
 // --- the read window ---------------------------------------------------------------
 
 namespace {
@@ -179,6 +161,34 @@ private:
 };
 
 }  // namespace
+
+// The caller may stop at any point (a file that cannot be written), with the
+// second thread waiting for room or in the middle of an entry; leaving must
+// neither wait for ever nor read on through the entries left.
+TEST(InflateAhead, TheCallerMayLeaveAtAnyBlock) {
+    std::vector<RawEntry> files;
+    for (size_t i = 0; i < 200; ++i) files.push_back(file("f" + std::to_string(i), sample(500 + 7 * i, unsigned(i)), i % 3 == 0));
+    const std::string bytes = buildZip(files);
+    Trickle source(bytes, size_t(1) << 30);
+    zip::Archive archive;
+    ASSERT_FALSE(zip::Archive::open(source, archive));
+    std::vector<const zip::Entry*> entries;
+    for (const auto& entry : archive.entries()) entries.push_back(&entry);
+    for (size_t taken : {0, 1, 2, 5, 17, 60}) {
+        SCOPED_TRACE("after " + std::to_string(taken) + " blocks");
+        source.reads = 0;
+        {
+            zip::InflateAhead ahead(archive, entries, 128, 2);
+            ASSERT_FALSE(ahead.start());
+            zip::InflateAhead::Block block;
+            for (size_t i = 0; i < taken; ++i) ASSERT_FALSE(ahead.next(block));
+        }
+        // Each entry is a header and a piece of data: 400 reads for all.
+        EXPECT_LT(source.reads, 100u);
+    }
+    // Never started: nothing to stop.
+    zip::InflateAhead idle(archive, entries);
+}
 
 TEST(BufferedSource, GivesTheSourcesBytesForAnyReads) {
     const std::string bytes = sample(10000, 3);
