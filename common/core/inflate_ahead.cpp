@@ -1,5 +1,6 @@
 #include "inflate_ahead.hpp"
 
+#include <exception>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -68,8 +69,9 @@ void InflateAhead::run() {
     Error error;
     try {
         for (size_t i = 0; i < entries_.size() && !error && !leaving_; ++i) error = inflateEntry(i);
-    } catch (const std::bad_alloc&) {
-        error = Error::failure("unpack: no memory to inflate an entry");
+    } catch (const std::exception& e) {
+        // This thread's outermost frame: whatever went wrong reaches the caller as an error.
+        error = Error::failure(std::string("unpack: inflating failed: ") + e.what());
     }
     finish(std::move(error));
 }
