@@ -22,9 +22,11 @@ InflateAhead::~InflateAhead() {
 }
 
 Error InflateAhead::start() {
+    if (started_) return Error::failure("unpack: the read-ahead was started twice");
     try {
         for (Slot& slot : slots_) slot.bytes.resize(blockSize_);
         reader_ = std::thread([this] { run(); });
+        started_ = true;
     } catch (const std::bad_alloc&) {
         return Error::failure("unpack: no memory for the blocks being inflated");
     } catch (const std::system_error& e) {
@@ -34,6 +36,7 @@ Error InflateAhead::start() {
 }
 
 Error InflateAhead::next(Block& block) {
+    if (!started_) return Error::failure("unpack: the read-ahead was not started");
     std::unique_lock lock(mutex_);
     // A slot read to its end goes back, unless an error follows its pieces.
     if (holding_ && piece_ == slots_[head_].pieces.size() && !slots_[head_].error) {
@@ -68,7 +71,7 @@ Error InflateAhead::next(Block& block) {
 void InflateAhead::run() {
     Error error;
     try {
-        for (size_t i = 0; i < entries_.size() && !error && !leaving_; ++i) error = inflateEntry(i);
+        for (size_t i = 0; i < entries_.size() && !error && !callerGone(); ++i) error = inflateEntry(i);
     } catch (const std::exception& e) {
         // This thread's outermost frame: whatever went wrong reaches the caller as an error.
         error = Error::failure(std::string("unpack: inflating failed: ") + e.what());
@@ -100,6 +103,13 @@ Error InflateAhead::inflateEntry(size_t index) {
     }
 }
 
+// Asked before each entry, so that nothing more is opened once the caller
+// has gone.
+bool InflateAhead::callerGone() {
+    std::lock_guard lock(mutex_);
+    return stop_;
+}
+
 InflateAhead::Slot* InflateAhead::fillingSlot() {
     std::unique_lock lock(mutex_);
     if (!begun_ && filled_ == slots_.size()) {
@@ -107,10 +117,7 @@ InflateAhead::Slot* InflateAhead::fillingSlot() {
         room_.wait(lock, [this] { return filled_ <= slots_.size() - half_ || stop_; });
         readerWaits_ = false;
     }
-    if (stop_) {
-        leaving_ = true;
-        return nullptr;
-    }
+    if (stop_) return nullptr;
     if (!begun_) {
         Slot& slot = slots_[tail_];
         slot.size = 0;

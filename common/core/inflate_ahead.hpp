@@ -1,16 +1,15 @@
 #pragma once
 // Reading and inflating a list of entries on a second thread, a few blocks
-// ahead of the caller who writes them out, so that one entry's inflating and
-// CRC check overlap the writing of the one before: on a machine with two
-// cores an unpacking then takes about as long as the longer of the two, not
-// their sum.
+// ahead of the caller who writes them out, so that the inflating and CRC
+// check of what comes next overlap the writing of what came before.
 //
 // The caller gets the entries in the order of the list, each one's data in
 // order, and each entry ends with a block marked last (an empty entry is one
 // such block). A block marked last comes only after the entry's size and
 // CRC-32 were checked, so a file is complete exactly when its last block has
 // arrived. Memory stays bounded whatever the entries claim: `blocks` blocks
-// of `blockSize` bytes and the reader of one entry.
+// of `blockSize` bytes, a small record for each entry's stretch of a block,
+// and the reader of one entry.
 //
 // Errors are values; nothing here throws. The archive's source is read by
 // the second thread only, so it must not be read by anyone else until the
@@ -46,7 +45,8 @@ public:
     InflateAhead(const InflateAhead&) = delete;
     InflateAhead& operator=(const InflateAhead&) = delete;
 
-    // Starts the second thread; an error when the system would not give one.
+    // Starts the second thread, once; an error when the system would not
+    // give one.
     Error start();
 
     // Waits for the next block. An error is the one met while reading the
@@ -74,8 +74,9 @@ private:
 
     void run();
     Error inflateEntry(size_t index);
+    bool callerGone();
     // The slot being filled: the one begun, or the next free one; none when
-    // the caller is gone, and then the reader reads no further.
+    // the caller is gone.
     Slot* fillingSlot();
     void publish();
     void finish(Error error);
@@ -105,7 +106,7 @@ private:
     // begun filling it.
     size_t tail_ = 0;
     bool begun_ = false;
-    bool leaving_ = false;  // it has seen the caller gone
+    bool started_ = false;  // the caller's own
     std::thread reader_;
 };
 

@@ -56,17 +56,20 @@ private:
 // header, then its data), which this turns into a few large reads; on a
 // system where each read of a file costs a trip through the kernel, that is
 // most of the reading's cost. A read as large as the window goes straight to
-// the source.
+// the source. The source's size is read once: its bytes must not change
+// while this reads them (the package is held against writers).
 class BufferedSource final : public Source {
 public:
     static constexpr size_t kWindow = 1024 * 1024;
-    explicit BufferedSource(Source& inner, size_t window = kWindow) : inner_(inner), window_(window) {}
-    uint64_t size() const override { return inner_.size(); }
+    explicit BufferedSource(Source& inner, size_t window = kWindow)
+        : inner_(inner), window_(window), size_(inner.size()) {}
+    uint64_t size() const override { return size_; }
     Error readAt(uint64_t offset, void* buffer, size_t length, size_t& bytesRead) override;
 
 private:
     Source& inner_;
     const size_t window_;
+    const uint64_t size_;
     std::string bytes_;      // the window's contents
     uint64_t start_ = 0;     // where in the source they begin
 };

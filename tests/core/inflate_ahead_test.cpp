@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -107,6 +108,19 @@ TEST(InflateAhead, NoEntriesIsAnEmptyStream) {
     EXPECT_TRUE(ahead.next(block));
 }
 
+// Asking before starting, or starting twice, is a caller's mistake: an
+// error, never a wait for ever or the end of the program.
+TEST(InflateAhead, MisuseIsAnErrorNotAHang) {
+    const Opened opened({file("a", "a", false)});
+    zip::InflateAhead ahead(opened.archive, opened.entries);
+    zip::InflateAhead::Block block;
+    EXPECT_TRUE(ahead.next(block));
+    ASSERT_FALSE(ahead.start());
+    EXPECT_TRUE(ahead.start());
+    ASSERT_FALSE(ahead.next(block));
+    EXPECT_EQ(block.bytes, "a");
+}
+
 // A damaged entry never ends with a block marked last: its error comes in its
 // place, after everything before it, and nothing comes after it.
 TEST(InflateAhead, ADamagedEntryEndsTheStreamWithItsError) {
@@ -146,7 +160,10 @@ public:
     Error readAt(uint64_t offset, void* buffer, size_t length, size_t& got) override {
         ++reads;
         got = 0;
-        if (failing) return Error::failure("read: the disk is gone");
+        if (failing || reads > failAfter) {
+            failedAt = offset;
+            return Error::failure("read: the disk is gone");
+        }
         if (offset >= bytes_.size()) return {};
         got = std::min({length, most_, size_t(bytes_.size() - offset)});
         std::memcpy(buffer, bytes_.data() + offset, got);
@@ -154,6 +171,8 @@ public:
     }
     size_t reads = 0;
     bool failing = false;
+    size_t failAfter = SIZE_MAX;  // reads that succeed before every read fails
+    uint64_t failedAt = 0;        // where the last failed read was asked to read
 
 private:
     std::string_view bytes_;
@@ -188,6 +207,34 @@ TEST(InflateAhead, TheCallerMayLeaveAtAnyBlock) {
     }
     // Never started: nothing to stop.
     zip::InflateAhead idle(archive, entries);
+}
+
+// The package's file failing midway (a disk or share gone) ends the stream
+// with that error at the entry being read, after every entry before it.
+TEST(InflateAhead, AReadThatFailsEndsTheStreamAtItsEntry) {
+    std::vector<RawEntry> files;
+    for (size_t i = 0; i < 30; ++i) files.push_back(file("f" + std::to_string(i), sample(300 + 50 * i, unsigned(i)), i % 2 == 0));
+    const std::string bytes = buildZip(files);
+    for (size_t fine : {0, 1, 7, 40}) {
+        SCOPED_TRACE(std::to_string(fine) + " reads before the failure");
+        Trickle source(bytes, size_t(1) << 30);
+        zip::Archive archive;
+        ASSERT_FALSE(zip::Archive::open(source, archive));
+        std::vector<const zip::Entry*> entries;
+        for (const auto& entry : archive.entries()) entries.push_back(&entry);
+        source.failAfter = source.reads + fine;
+        zip::InflateAhead ahead(archive, entries, 256, 2);
+        ASSERT_FALSE(ahead.start());
+        Drained got = drain(ahead, files.size());
+        EXPECT_EQ(got.error.text(), "read: the disk is gone");
+        size_t failed = 0;  // the entry whose header or data the failed read was for
+        while (failed + 1 < entries.size() && entries[failed + 1]->localHeaderOffset <= source.failedAt) ++failed;
+        EXPECT_EQ(got.errorAt, failed);
+        if (fine == 40) {
+            EXPECT_GT(failed, 5u) << "a late failure leaves whole entries before it";
+        }
+        for (size_t i = 0; i < failed; ++i) EXPECT_EQ(got.files[i], files[i].data) << i;
+    }
 }
 
 TEST(BufferedSource, GivesTheSourcesBytesForAnyReads) {

@@ -77,6 +77,48 @@ TEST_F(Unpack, HostileNamesNeverWriteOutsideTheTarget) {
     EXPECT_FALSE(fs::linkStatus(tree / "escape1.txt").found);
 }
 
+// The unpacking reads and inflates ahead of the writing, on a second
+// thread: every file still holds exactly its entry's bytes, whether the
+// entry spans many of the blocks that pass between the threads or many
+// entries share one.
+TEST_F(Unpack, EveryFileHoldsItsEntrysBytes) {
+    std::vector<ZipItem> items;
+    std::map<std::string, std::string> expected{{"small\\", ""}};
+    std::string big;
+    uint32_t x = 8787;
+    for (int i = 0; i < (5 << 19); ++i) big += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    items.push_back({"big.bin", big});
+    expected["big.bin"] = big;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".txt", data = std::string(size_t(i % 7), 'a' + i % 26);
+        items.push_back({"small/" + name, data});
+        expected["small\\" + name] = data;
+    }
+    items.push_back({"after.txt", big.substr(0, 70000)});
+    expected["after.txt"] = big.substr(0, 70000);
+    const std::string target = tree / "payload";
+    ASSERT_FALSE(unpack(placeZip("blocks.zip", makeZip(items)), target));
+    EXPECT_EQ(treeOf(target), expected);
+}
+
+// A file that cannot be written ends the unpacking there: the files before
+// it are written, nothing after it is, and nothing of the unpacking holds
+// the package once it has returned.
+TEST_F(Unpack, AFileThatCannotBeWrittenEndsTheUnpackingThere) {
+    const std::string target = tree / "payload";
+    ASSERT_FALSE(fs::makeDirs(target + "\\c.txt"));  // a folder where a file is to go
+    std::vector<ZipItem> items{{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}};
+    for (int i = 0; i < 200; ++i) items.push_back({"e/f" + std::to_string(i) + ".txt", std::string(3000, 'e')});
+    const std::string packagePath = placeZip("blocked.zip", makeZip(items));
+    PackageFile package(packagePath);
+    ASSERT_FALSE(package.open());
+    EXPECT_TRUE(unzip(package, target).failed());
+    package.close();
+    EXPECT_TRUE(DeleteFileW(fs::systemPath(packagePath).c_str())) << "the package is still held";
+    EXPECT_EQ(treeOf(target), (std::map<std::string, std::string>{
+                                  {"a.txt", "a"}, {"b.txt", "b"}, {"c.txt\\", ""}}));
+}
+
 TEST_F(Unpack, HeldPackageCannotBeChangedBetweenCheckAndUnpacking) {
     const std::string verified = makeZip({{"package.json", "{\"version\":\"1.0\"}"}, {"bin/nivra.js", "good"}});
     const std::string packagePath = placeZip("Nivra-Update-Package-1.0.zip", verified);
