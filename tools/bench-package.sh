@@ -26,7 +26,8 @@
 #     the phases its run log shows.
 # Each line gives the wall time of the whole process (Wine's start
 # included; the fastest of NIVRA_BENCH_RUNS runs, default 3), the time the
-# program measured itself, and the peak memory.
+# program measured itself, its processor time (the process, Wine's start
+# included, + this prefix's Wine server meanwhile), and the peak memory.
 # Usage: tools/bench-package.sh [MiB ...]   (default 512; "64 1024" shows
 # whether memory stays flat with size). NIVRA_BENCH_BIN names another folder
 # holding bench_package.exe and bench_bare.exe (an older build, say).
@@ -140,25 +141,40 @@ PY
 # peak MiB; the fastest of NIVRA_BENCH_RUNS runs (default 3), each after
 # "$prep" (a command that puts the folders back as the step needs them).
 prep=true
+# The processor time of this prefix's Wine server so far, in clock ticks:
+# the file work of a Windows program is partly done there.
+server_ticks() {
+  local pid total=0
+  for pid in $(pgrep -x 'wineserver|wineserver64' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat")))
+  done
+  echo "$total"
+}
+hz=$(getconf CLK_TCK)
 measure() {
   local label=$1; shift
-  local own seconds kib best="" run
+  local own seconds kib user system before after best="" run
   for run in $(seq "${NIVRA_BENCH_RUNS:-3}"); do
     eval "$prep"
-    if ! /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt"; then
+    before=$(server_ticks)
+    if ! /usr/bin/time -o "$work/time.txt" -f "%e %M %U %S" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt"; then
       echo "$label failed:" >&2; cat "$work/stderr.txt" >&2; exit 1
     fi
-    read -r seconds kib <"$work/time.txt"
+    after=$(server_ticks)
+    read -r seconds kib user system <"$work/time.txt"
     if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc)" = 1 ]; then
       best=$seconds best_kib=$kib
       own=$(grep -o 'seconds=[0-9.]*' "$work/stdout.txt" | cut -d= -f2 || true)
+      processor=$(printf '%.2f+%.2f s' "$(echo "$user + $system" | bc)" "$(echo "($after - $before) / $hz" | bc -l)")
     fi
   done
-  printf '%-40s %8.2f s %10s %8.1f MiB\n' "$label" "$best" "${own:+${own} s}" "$(echo "$best_kib/1024" | bc -l)"
+  printf '%-40s %8.2f s %10s %14s %8.1f MiB\n' "$label" "$best" "${own:+${own} s}" "$processor" \
+    "$(echo "$best_kib/1024" | bc -l)"
   last=$best last_own=${own:-0}
 }
 ratio() { printf '  %-38s %8.2f\n' "$1" "$(echo "$2/$3" | bc -l)"; }
-printf '%-40s %10s %10s %12s\n' "step" "wall" "in-process" "peak memory"
+printf '%-40s %10s %10s %14s %12s\n' "step" "wall" "in-process" "processor" "peak memory"
 
 for mib in "${@:-512}"; do
   make_package "$mib" >/dev/null
